@@ -1,0 +1,30 @@
+// RecentCallers: the most recent entry texts of the scan, oldest first.
+#ifndef BRINDLEX_APP_RECENT_CALLERS_H_
+#define BRINDLEX_APP_RECENT_CALLERS_H_
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/text_memory.h"
+
+namespace brindlex {
+
+inline constexpr int kMaxSlots = 20;
+
+struct RecentCallers {
+  // How many entries are kept; a negative value keeps none, as 0 does.
+  std::int16_t Capacity = 0;
+  std::int16_t Count = 0;
+  // Slot k (1-based) is slots[k - 1]; slot Count holds the newest entry.
+  std::array<HeldText, kMaxSlots> slots;
+
+  const HeldText& Slot(int k) const { return slots[static_cast<std::size_t>(k - 1)]; }
+};
+
+// Appends the entry; a full list drops its oldest entry first; a list of
+// Capacity 0 or less discards it. Never fails.
+void AddCaller(RecentCallers& callers, HeldText entry);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_APP_RECENT_CALLERS_H_

@@ -1,0 +1,26 @@
+// Settings: the four values of the configuration file.
+#ifndef BRINDLEX_CONFIG_SETTINGS_H_
+#define BRINDLEX_CONFIG_SETTINGS_H_
+
+#include <cstdint>
+
+#include "runtime/run_context.h"
+#include "runtime/text_memory.h"
+
+namespace brindlex {
+
+struct Settings {
+  HeldText LogFile;
+  HeldText ReportFile;
+  HeldText Title;
+  // Already limited: a value above 20 became 10.
+  std::int16_t MaxCallers = 0;
+};
+
+// Reads "brindlex.dat" from the current directory on channel 1 and closes
+// channel 1 again. Raises the error of the first failure.
+Settings LoadSettings(RunContext& run);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_CONFIG_SETTINGS_H_

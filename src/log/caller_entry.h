@@ -1,0 +1,17 @@
+// MakeCallerEntry: the entry text of one detail line.
+#ifndef BRINDLEX_LOG_CALLER_ENTRY_H_
+#define BRINDLEX_LOG_CALLER_ENTRY_H_
+
+#include <string_view>
+
+#include "runtime/text_memory.h"
+
+namespace brindlex {
+
+// Raises 5 "Illegal function call" for a detail line that does not fit the
+// layout, 14 when a text of the derivation does not fit in text memory.
+HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_LOG_CALLER_ENTRY_H_

@@ -1,0 +1,22 @@
+// The scan of the caller log and the line reader it uses.
+#ifndef BRINDLEX_LOG_CALLER_LOG_H_
+#define BRINDLEX_LOG_CALLER_LOG_H_
+
+#include "app/recent_callers.h"
+#include "runtime/file_channel.h"
+#include "runtime/run_context.h"
+#include "runtime/text_memory.h"
+
+namespace brindlex {
+
+// Reads the channel to the end of its data and hands one entry text per
+// caller record to AddCaller. Leaves the channel open.
+void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers);
+
+// The next line, without its line end. Raises 62 when no byte of data
+// remains, 14 when the line does not fit in text memory.
+HeldText ReadLine(RunContext& run, FileChannel& channel);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_LOG_CALLER_LOG_H_

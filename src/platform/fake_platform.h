@@ -1,0 +1,145 @@
+// FakePlatform: an in-memory machine for tests. It holds a small file system
+// (directories, files, character devices), the standard streams and the
+// environment; it records every call and can make any call fail.
+//
+// Every Platform call counts as one call, numbered from 1. FailCall(n, c)
+// makes the n-th call report c: a call returning a Condition returns it (and
+// does nothing else; a Write stores `stored` bytes first), a bool call
+// returns false, and a void call does nothing.
+#ifndef BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
+#define BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brindlex::platform {
+
+class FakePlatform : public Platform {
+ public:
+  FakePlatform();
+
+  // ---- Setting the scene -------------------------------------------------
+  // Paths are absolute host paths; missing parent directories are made.
+  void AddDirectory(const std::string& path);
+  void AddFile(const std::string& path, std::string content);
+  // A character device; reads deliver `input` one byte per call, then 0 bytes.
+  void AddCharacterDevice(const std::string& path, std::string input = {});
+  // A second name for an existing file (a link): same identity, same bytes.
+  void AddLink(const std::string& path, const std::string& target);
+  void Remove(const std::string& path);
+  // Opening for writing is refused with kAccessDenied.
+  void SetReadOnly(const std::string& path, bool read_only = true);
+  // Another process holds a lock on the file. A write lock refuses reading
+  // and writing, a read lock refuses writing.
+  enum class Lock { kNone, kRead, kWrite };
+  void SetLock(const std::string& path, Lock lock);
+  // Writes beyond this many bytes in all files are short (disk full).
+  void SetDiskCapacity(std::size_t bytes);
+  void SetCurrentDirectory(std::string path);  // default "/bbs"; "" makes it unknown
+  void SetTerminal(StandardStream stream, bool terminal);
+  void SetTerminalColumns(int columns);
+  void SetEnvironment(const std::string& name, std::string value);
+  void SetMaxOpenHandles(int count);
+
+  // ---- Fault injection ---------------------------------------------------
+  void FailCall(int n, Condition condition, std::size_t stored = 0);
+
+  // ---- Looking at the result ---------------------------------------------
+  bool Exists(const std::string& path) const;
+  // The bytes of a file (through a link too), or nullopt.
+  std::optional<std::string> FileContent(const std::string& path) const;
+  const std::string& StandardOutput() const { return stdout_; }
+  // One line per call: "OpenForReading /bbs/brindlex.dat -> kOk".
+  const std::vector<std::string>& CallLog() const { return log_; }
+  int CallCount() const { return calls_; }
+  int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
+  int KeyWaits() const { return key_waits_; }
+  bool BreakIgnored() const { return break_ignored_; }
+  // Handles that were put in raw mode and are still open.
+  int RawHandleCount() const;
+
+  // ---- Platform ----------------------------------------------------------
+  std::optional<std::string> Environment(std::string_view name) override;
+  bool IsTerminal(StandardStream stream) override;
+  int TerminalColumns() override;
+  bool LocaleIsCp437() override;
+  bool WriteStandardOutput(std::string_view bytes) override;
+  void IgnoreBreak() override;
+  void RestoreBreak() override;
+  void WaitForKey() override;
+  std::uint16_t LoadAddress() override;
+  Condition QueryDrive() override;
+  Condition CurrentDirectory(std::string* host_path) override;
+  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override;
+  bool EntryExists(const std::string& host_path) override;
+  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
+  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
+  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
+  Condition CreateFile(const std::string& host_path) override;
+  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
+  Condition SetRawMode(Handle handle) override;
+  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override;
+  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
+  Condition Truncate(Handle handle) override;
+  Condition Close(Handle handle) override;
+
+ private:
+  enum class Kind { kDirectory, kFile, kCharacterDevice };
+  struct Node {
+    Kind kind = Kind::kFile;
+    std::string content;       // file bytes, or device input still to deliver
+    std::string written;       // device output
+    bool read_only = false;
+    Lock lock = Lock::kNone;
+    std::uint64_t inode = 0;
+  };
+  struct OpenHandle {
+    std::uint64_t inode = 0;   // 0: a standard stream
+    StandardStream stream = StandardStream::kInput;
+    bool writing = false;
+    std::size_t offset = 0;
+    bool raw = false;
+  };
+  struct Fault {
+    Condition condition;
+    std::size_t stored;
+  };
+
+  // Counts a call; the fault planned for it, if any.
+  std::optional<Fault> Enter(const std::string& what);
+  Condition Leave(Condition condition);
+  Node* Lookup(const std::string& path);
+  const Node* Lookup(const std::string& path) const;
+  Condition Resolve(const std::string& path, Node** node);
+  Condition OpenExisting(const std::string& host_path, bool writing, OpenedFile* file);
+  std::size_t DiskUsed() const;
+
+  std::map<std::uint64_t, Node> nodes_;        // by inode
+  std::map<std::string, std::uint64_t> names_; // path -> inode
+  std::uint64_t next_inode_ = 1;
+  std::map<Handle, OpenHandle> handles_;
+  Handle next_handle_ = 3;
+  int max_open_handles_ = 1000;
+  std::optional<std::size_t> disk_capacity_;
+  std::string current_directory_ = "/bbs";
+  bool stdin_terminal_ = false;
+  bool stdout_terminal_ = false;
+  int columns_ = 0;
+  std::map<std::string, std::string> environment_;
+  std::string stdout_;
+  std::vector<std::string> log_;
+  int calls_ = 0;
+  std::map<int, Fault> faults_;
+  int key_waits_ = 0;
+  bool break_ignored_ = false;
+};
+
+}  // namespace brindlex::platform
+
+#endif  // BRINDLEX_PLATFORM_FAKE_PLATFORM_H_

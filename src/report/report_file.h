@@ -1,0 +1,25 @@
+// The report file: opening it on channel 2 and writing it.
+#ifndef BRINDLEX_REPORT_REPORT_FILE_H_
+#define BRINDLEX_REPORT_REPORT_FILE_H_
+
+#include <string_view>
+
+#include "app/recent_callers.h"
+#include "runtime/file_channel.h"
+#include "runtime/run_context.h"
+
+namespace brindlex {
+
+inline constexpr int kReportChannel = 2;
+
+// Opens (or creates) the report file for writing on channel 2 without
+// changing it; its content is cut at the first write or at the close.
+FileChannel& OpenReport(RunContext& run, std::string_view report_file);
+
+// Writes the whole report through the channel and leaves it open.
+void WriteReport(RunContext& run, FileChannel& channel, std::string_view title,
+                 const RecentCallers& callers);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_REPORT_REPORT_FILE_H_

@@ -1,0 +1,53 @@
+// The byte source of a channel opened for reading: 512-byte reads (1 byte on
+// a character device), data that end at the physical end or at the first
+// 0x1A (an ordinary byte on a character device), and a one-byte put-back.
+// No byte is fetched from the operating system twice.
+#ifndef BRINDLEX_RUNTIME_BYTE_SOURCE_H_
+#define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "runtime/file_channel.h"
+
+namespace brindlex {
+
+inline constexpr int kNoByte = -1;
+
+// Refills an empty buffer and reports whether a data byte is now at the
+// position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
+// a lock conflict, 57 on a character device) when a read is refused.
+bool FillBuffer(FileChannel& channel);
+
+// The next data byte (0 to 255), or kNoByte once the data have ended. The
+// end, once met, is final.
+inline int TakeByte(FileChannel& channel) {
+  if (channel.position < channel.limit) {
+    return static_cast<unsigned char>(channel.buffer[channel.position++]);
+  }
+  if (!FillBuffer(channel)) return kNoByte;
+  return static_cast<unsigned char>(channel.buffer[channel.position++]);
+}
+
+// Puts back the byte that the last TakeByte delivered; the next take delivers
+// it again. REQUIRES: the last take delivered a byte.
+inline void PutBack(FileChannel& channel) { --channel.position; }
+
+// The data bytes already buffered from the position on, after refilling an
+// empty buffer; empty once the data have ended. Consume() takes them.
+inline std::string_view BufferedData(FileChannel& channel) {
+  if (channel.position >= channel.limit && !FillBuffer(channel)) return {};
+  return {channel.buffer.data() + channel.position, channel.limit - channel.position};
+}
+
+// Takes n bytes of what BufferedData() showed. REQUIRES: n <= its size.
+inline void Consume(FileChannel& channel, std::size_t n) { channel.position += n; }
+
+// True when no byte of data remains on the channel; consumes nothing.
+inline bool InputAtEnd(FileChannel& channel) {
+  return channel.position >= channel.limit && !FillBuffer(channel);
+}
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_RUNTIME_BYTE_SOURCE_H_

@@ -1,0 +1,33 @@
+// Opening a channel for reading and closing channels.
+#ifndef BRINDLEX_RUNTIME_CHANNELS_H_
+#define BRINDLEX_RUNTIME_CHANNELS_H_
+
+#include <functional>
+#include <string_view>
+
+#include "runtime/run_context.h"
+#include "runtime/run_time_error.h"
+
+namespace brindlex {
+
+// Opens the named file or device for reading on the channel, positioned at
+// its first byte. Raises every error of the open rules (52, 54, 55, 57, 64,
+// 67, 68, 70, 75, 76, 53, 7); a failed open makes no channel record.
+FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
+
+// Closes the channel if it is open; nothing if it is not. A channel opened
+// for writing first completes its output. The record is removed even when
+// the close fails (70 or 75, as for a refused read).
+void CloseChannel(RunContext& run, int number);
+
+// Closes every open channel. The first failure is raised after all others
+// were closed too.
+void CloseAllChannels(RunContext& run);
+
+// Closes every open channel, handing each failure to on_error and going on.
+void CloseAllChannelsReporting(RunContext& run,
+                               const std::function<void(const RunTimeError&)>& on_error);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_RUNTIME_CHANNELS_H_

@@ -1,0 +1,73 @@
+// Text memory: the one pool of 60,000 bytes that holds every live text of a
+// run and the buffer of every open channel.
+//
+// The pool is accounted in arithmetic: a holder acquires the byte count of
+// what it keeps and releases it when done; nothing is copied to measure it.
+#ifndef BRINDLEX_RUNTIME_TEXT_MEMORY_H_
+#define BRINDLEX_RUNTIME_TEXT_MEMORY_H_
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace brindlex {
+
+// The longest text: a join or a line beyond it is an error of its own.
+inline constexpr std::size_t kMaxTextLength = 32767;
+
+class TextMemory {
+ public:
+  static constexpr std::size_t kCapacity = 60000;
+
+  // Takes bytes for a text. Raises 14 "Out of string space" when they do not
+  // fit beside what is held.
+  void Acquire(std::size_t bytes,
+               const std::source_location& site = std::source_location::current());
+  // Takes bytes for a channel buffer. Raises 7 "Out of memory" when they do
+  // not fit.
+  void AcquireBuffer(std::size_t bytes,
+                     const std::source_location& site = std::source_location::current());
+  // Gives back bytes taken before. REQUIRES: bytes <= InUse().
+  void Release(std::size_t bytes) noexcept;
+
+  // Raises 14 unless a text of `bytes` could be placed now, without taking
+  // it: for a transient copy that is released as soon as it is made.
+  void Require(std::size_t bytes,
+               const std::source_location& site = std::source_location::current()) const;
+
+  std::size_t InUse() const { return in_use_; }
+  std::size_t Free() const { return kCapacity - in_use_; }
+
+ private:
+  std::size_t in_use_ = 0;
+};
+
+// A text held in text memory for as long as this object lives.
+class HeldText {
+ public:
+  HeldText() = default;
+  // Raises 14 when the bytes do not fit.
+  HeldText(TextMemory& memory, std::string bytes,
+           const std::source_location& site = std::source_location::current());
+  HeldText(HeldText&& other) noexcept;
+  HeldText& operator=(HeldText&& other) noexcept;
+  HeldText(const HeldText&) = delete;
+  HeldText& operator=(const HeldText&) = delete;
+  ~HeldText();
+
+  const std::string& bytes() const { return bytes_; }
+  std::string_view view() const { return bytes_; }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  void Drop() noexcept;
+
+  TextMemory* memory_ = nullptr;
+  std::string bytes_;
+};
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_RUNTIME_TEXT_MEMORY_H_

@@ -1,0 +1,48 @@
+// Helpers shared by the tests: byte literals, temporary directories and
+// running the real executable.
+#ifndef BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
+#define BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
+
+#include <string>
+#include <string_view>
+
+namespace brindlex::testing {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+// The file's bytes; an empty string when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+
+// The result of running the brindlex executable.
+struct RunResult {
+  int exit_status = -1;  // the exit status, or 128 + signal
+  std::string output;    // standard output, byte for byte
+};
+
+// Runs the built executable in `directory` with standard input from
+// /dev/null and standard output to a file; `environment` entries
+// ("NAME=value") are added to a minimal environment.
+RunResult RunBrindlex(const std::string& directory, const std::string& environment = {});
+
+// The path of the built executable and of the source tree.
+std::string ExecutablePath();
+std::string SourcePath(std::string_view relative);
+
+}  // namespace brindlex::testing
+
+#endif  // BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
