@@ -46,6 +46,8 @@ class FakePlatform : public Platform {
   void SetTerminalColumns(int columns);
   void SetEnvironment(const std::string& name, std::string value);
   void SetMaxOpenHandles(int count);
+  // What reads of standard input deliver, one byte per read.
+  void SetStandardInput(std::string input);
 
   // ---- Fault injection ---------------------------------------------------
   void FailCall(int n, Condition condition, std::size_t stored = 0);
@@ -133,6 +135,7 @@ class FakePlatform : public Platform {
   int columns_ = 0;
   std::map<std::string, std::string> environment_;
   std::string stdout_;
+  std::string stdin_;
   std::vector<std::string> log_;
   int calls_ = 0;
   std::map<int, Fault> faults_;

@@ -20,11 +20,16 @@ FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
 // the close fails (70 or 75, as for a refused read).
 void CloseChannel(RunContext& run, int number);
 
-// Closes every open channel. The first failure is raised after all others
-// were closed too.
+// Closes the handle (ignoring a failure of the close), gives back the buffer
+// and removes the record, without completing the output: for a channel that
+// must be released on the way to an error already raised.
+void ReleaseChannel(RunContext& run, int number);
+
+// Closes every open channel in turn; the first failure stops it.
 void CloseAllChannels(RunContext& run);
 
-// Closes every open channel, handing each failure to on_error and going on.
+// Closes every open channel, handing each failure to on_error and going on:
+// the end of a failed run reports each failure and still closes the rest.
 void CloseAllChannelsReporting(RunContext& run,
                                const std::function<void(const RunTimeError&)>& on_error);
 

@@ -1,0 +1,40 @@
+#include "runtime/byte_source.h"
+
+#include <cstring>
+#include <span>
+
+#include "runtime/run_time_error.h"
+
+namespace brindlex {
+
+bool FillBuffer(FileChannel& channel) {
+  if (channel.end_met) return false;
+  if (channel.limit < channel.count) {
+    // The position reached a 0x1A: it stays unread and the data have ended.
+    channel.end_met = true;
+    return false;
+  }
+  std::size_t got = 0;
+  const platform::Condition condition =
+      channel.os->Read(channel.handle, std::span<char>(channel.buffer), &got);
+  if (condition != platform::Condition::kOk) {
+    RaiseReadFailure(condition, channel.character_device);
+  }
+  channel.count = got;
+  channel.position = 0;
+  channel.limit = got;
+  if (!channel.character_device && got > 0) {
+    const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
+    if (eof != nullptr) {
+      channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) -
+                                               channel.buffer.data());
+    }
+  }
+  if (channel.limit == 0) {
+    channel.end_met = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brindlex

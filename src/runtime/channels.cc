@@ -1,0 +1,163 @@
+#include "runtime/channels.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/device_name.h"
+#include "runtime/file_name.h"
+
+namespace brindlex {
+namespace {
+
+using platform::Condition;
+
+// The error of a refused open for reading.
+[[noreturn]] void RaiseOpenForInputFailure(Condition condition,
+                                           const std::source_location& site =
+                                               std::source_location::current()) {
+  switch (condition) {
+    case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
+    case Condition::kTooManyFiles: Raise(ErrorCode::kTooManyFiles, site);
+    case Condition::kLockConflict: Raise(ErrorCode::kPermissionDenied, site);
+    case Condition::kAccessDenied:
+    case Condition::kIsDirectory: Raise(ErrorCode::kPathFileAccessError, site);
+    case Condition::kDeviceUnavailable: Raise(ErrorCode::kDeviceUnavailable, site);
+    default: Raise(ErrorCode::kFileNotFound, site);
+  }
+}
+
+bool HasWildcard(std::string_view component) {
+  return component.find_first_of("*?") != std::string_view::npos;
+}
+
+// Makes the record of a channel just opened for reading. The buffer comes
+// from text memory; when it does not fit, the handle is closed again and 7
+// is raised, so a failed open leaves nothing behind.
+FileChannel& AddInputChannel(RunContext& run, int number, const platform::OpenedFile& file,
+                             std::string path) {
+  if (file.character_device && run.os.SetRawMode(file.handle) != Condition::kOk) {
+    run.os.Close(file.handle);
+    Raise(ErrorCode::kDeviceIoError);
+  }
+  const std::size_t size = file.character_device ? kDeviceBufferSize : kDiskBufferSize;
+  try {
+    run.memory.AcquireBuffer(size);
+  } catch (const RunTimeError&) {
+    run.os.Close(file.handle);
+    throw;
+  }
+  auto channel = std::make_unique<FileChannel>();
+  channel->number = number;
+  channel->mode = ChannelMode::kInput;
+  channel->handle = file.handle;
+  channel->path = std::move(path);
+  channel->identity = file.identity;
+  channel->character_device = file.character_device;
+  channel->os = &run.os;
+  channel->buffer.resize(size);
+  return run.channels.Insert(std::move(channel));
+}
+
+FileChannel& OpenInputDevice(RunContext& run, const DeviceName& name, int number) {
+  if (run.channels.Find(number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
+  platform::OpenedFile file;
+  switch (name.device) {
+    case Device::kKybd:
+      if (run.os.OpenStandardStream(platform::StandardStream::kInput, &file) != Condition::kOk) {
+        Raise(ErrorCode::kDeviceUnavailable);
+      }
+      break;
+    case Device::kCom1:
+    case Device::kCom2:
+      if (run.os.OpenForReading(*DeviceHostPath(name.device), &file) != Condition::kOk) {
+        Raise(ErrorCode::kDeviceUnavailable);
+      }
+      file.character_device = true;
+      break;
+    case Device::kPipe: Raise(ErrorCode::kDeviceUnavailable);
+    default: Raise(ErrorCode::kBadFileMode);
+  }
+  return AddInputChannel(run, number, file, DeviceChannelPath(name.device));
+}
+
+}  // namespace
+
+FileChannel& OpenForInput(RunContext& run, std::string_view name, int number) {
+  if (number < kFirstChannel || number > kLastChannel) Raise(ErrorCode::kBadFileNameOrNumber);
+  if (name.empty()) Raise(ErrorCode::kBadFileNameOrNumber);
+  if (const auto device = ParseDeviceName(name)) return OpenInputDevice(run, *device, number);
+
+  ResolvedName resolved = ResolveFileName(run.os, name);
+  if (!resolved.components.empty() && HasWildcard(resolved.components.back().dos)) {
+    Raise(ErrorCode::kBadFileName);
+  }
+  if (run.channels.Find(number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
+
+  const std::optional<std::string> device_path = ReservedDeviceHostPath(resolved);
+  const std::string host_path = device_path ? *device_path : HostPathForOpen(run.os, resolved);
+  std::optional<platform::FileIdentity> identity;
+  if (platform::FileIdentity id; run.os.Identify(host_path, &id) == Condition::kOk) identity = id;
+  if (run.channels.FindSameFile(resolved.dos_path, identity, ChannelMode::kOutput) != nullptr) {
+    Raise(ErrorCode::kFileAlreadyOpen);
+  }
+
+  platform::OpenedFile file;
+  const Condition condition = run.os.OpenForReading(host_path, &file);
+  if (condition != Condition::kOk) {
+    if (device_path) Raise(ErrorCode::kDeviceUnavailable);
+    RaiseOpenForInputFailure(condition);
+  }
+  if (device_path) file.character_device = true;
+  return AddInputChannel(run, number, file, std::move(resolved.dos_path));
+}
+
+void ReleaseChannel(RunContext& run, int number) {
+  FileChannel* channel = run.channels.Find(number);
+  if (channel == nullptr) return;
+  if (channel->handle != platform::kNoHandle) run.os.Close(channel->handle);
+  run.memory.Release(channel->buffer.size());
+  run.channels.Remove(number);
+}
+
+void CloseChannel(RunContext& run, int number) {
+  FileChannel* channel = run.channels.Find(number);
+  if (channel == nullptr) return;
+  if (channel->complete) {
+    // A channel is never left half closed: when completing its output
+    // raises, the file is still released before the error goes on.
+    struct ReleaseOnError {
+      RunContext& run;
+      int number;
+      bool done = false;
+      ~ReleaseOnError() {
+        if (!done) ReleaseChannel(run, number);
+      }
+    } guard{run, number};
+    channel->complete(*channel);
+    guard.done = true;
+  }
+  const bool character_device = channel->character_device;
+  Condition closed = Condition::kOk;
+  if (channel->handle != platform::kNoHandle) closed = run.os.Close(channel->handle);
+  run.memory.Release(channel->buffer.size());
+  run.channels.Remove(number);
+  if (closed != Condition::kOk) RaiseReadFailure(closed, character_device);
+}
+
+void CloseAllChannels(RunContext& run) {
+  for (const int number : run.channels.OpenNumbers()) CloseChannel(run, number);
+}
+
+void CloseAllChannelsReporting(RunContext& run,
+                               const std::function<void(const RunTimeError&)>& on_error) {
+  for (const int number : run.channels.OpenNumbers()) {
+    try {
+      CloseChannel(run, number);
+    } catch (const RunTimeError& error) {
+      on_error(error);
+    }
+  }
+}
+
+}  // namespace brindlex

@@ -1,0 +1,66 @@
+#include "runtime/run_time_error.h"
+
+#include <cstring>
+
+namespace brindlex {
+
+std::string_view ErrorText(int number) {
+  switch (number) {
+    case 5: return "Illegal function call";
+    case 6: return "Overflow";
+    case 7: return "Out of memory";
+    case 13: return "Type mismatch";
+    case 14: return "Out of string space";
+    case 24: return "Device timeout";
+    case 25: return "Device fault";
+    case 27: return "Out of paper";
+    case 52: return "Bad file name or number";
+    case 53: return "File not found";
+    case 54: return "Bad file mode";
+    case 55: return "File already open";
+    case 57: return "Device I/O error";
+    case 61: return "Disk full";
+    case 62: return "Input past end of file";
+    case 64: return "Bad file name";
+    case 67: return "Too many files";
+    case 68: return "Device unavailable";
+    case 70: return "Permission denied";
+    case 71: return "Disk not ready";
+    case 72: return "Disk-media error";
+    case 75: return "Path/File access error";
+    case 76: return "Path not found";
+    default: return "Unprintable error";
+  }
+}
+
+std::uint16_t CallSiteId(const std::source_location& site) {
+  // FNV-1a over the source file's base name and the line: stable for one
+  // build, independent of where the tree was checked out.
+  const char* file = site.file_name();
+  const char* slash = std::strrchr(file, '/');
+  if (slash != nullptr) file = slash + 1;
+  std::uint32_t hash = 2166136261u;
+  auto mix = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 16777619u;
+  };
+  for (const char* p = file; *p != '\0'; ++p) mix(static_cast<unsigned char>(*p));
+  const std::uint32_t line = site.line();
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(line >> shift));
+  return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+const char* RunTimeError::what() const noexcept { return ErrorText(number()).data(); }
+
+void Raise(ErrorCode code, const std::source_location& site) {
+  throw RunTimeError(code, CallSiteId(site));
+}
+
+void RaiseReadFailure(platform::Condition condition, bool character_device,
+                      const std::source_location& site) {
+  if (character_device) Raise(ErrorCode::kDeviceIoError, site);
+  if (condition == platform::Condition::kLockConflict) Raise(ErrorCode::kPermissionDenied, site);
+  Raise(ErrorCode::kPathFileAccessError, site);
+}
+
+}  // namespace brindlex
