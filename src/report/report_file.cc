@@ -1,7 +1,186 @@
 #include "report/report_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <utility>
+
+#include "report/channel_writer.h"
+#include "report/output_completion.h"
+#include "runtime/device_name.h"
+#include "runtime/file_name.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
-FileChannel& OpenReport(RunContext&, std::string_view) { Raise(ErrorCode::kTooManyFiles); }
-void WriteReport(RunContext&, FileChannel&, std::string_view, const RecentCallers&) {}
+namespace {
+
+using platform::Condition;
+
+constexpr std::size_t kRuleLength = 60;
+constexpr std::int16_t kEntryColumn = 15;
+
+// The error of a refused open for writing or creation. A full directory
+// and every refusal not named here is "too many files"; a read-only file
+// system is a write-protected disk.
+[[noreturn]] void RaiseOpenFailure(Condition condition, const std::source_location& site =
+                                                            std::source_location::current()) {
+  switch (condition) {
+    case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
+    case Condition::kLockConflict:
+    case Condition::kWriteProtected: Raise(ErrorCode::kPermissionDenied, site);
+    case Condition::kAccessDenied:
+    case Condition::kIsDirectory: Raise(ErrorCode::kPathFileAccessError, site);
+    default: Raise(ErrorCode::kTooManyFiles, site);
+  }
+}
+
+bool HasWildcard(std::string_view component) {
+  return component.find_first_of("*?") != std::string_view::npos;
+}
+
+// Makes the record of channel 2 once its file is open: raw transfer on a
+// character device (57 when refused), the buffer taken from text memory (7
+// when it does not fit), an empty buffer, column 0 and the cut pending on a
+// disk file. A failure closes the handle again.
+FileChannel& AddReportChannel(RunContext& run, const platform::OpenedFile& file,
+                              std::string path, bool console_writer) {
+  const bool device = file.character_device || console_writer;
+  if (file.character_device && run.os.SetRawMode(file.handle) != Condition::kOk) {
+    run.os.Close(file.handle);
+    Raise(ErrorCode::kDeviceIoError);
+  }
+  const std::size_t size = device ? kDeviceBufferSize : kDiskBufferSize;
+  try {
+    run.memory.AcquireBuffer(size);
+  } catch (const RunTimeError&) {
+    if (file.handle != platform::kNoHandle) run.os.Close(file.handle);
+    throw;
+  }
+  auto channel = std::make_unique<FileChannel>();
+  channel->number = kReportChannel;
+  channel->mode = ChannelMode::kOutput;
+  channel->handle = file.handle;
+  channel->path = std::move(path);
+  if (!console_writer) channel->identity = file.identity;
+  channel->character_device = device;
+  channel->console_writer = console_writer;
+  channel->os = &run.os;
+  channel->buffer.resize(size);
+  channel->count = 0;
+  channel->column = 0;
+  channel->width = 255;
+  channel->cut_pending = !device;
+  RunContext* context = &run;
+  channel->complete = [context](FileChannel& open) {
+    RunContext& owner = *context;
+    CompleteOutput(owner, open);
+  };
+  return run.channels.Insert(std::move(channel));
+}
+
+// The device names with a colon. KYBD: takes no output (54) and PIPE: is not
+// available (68); the others are opened for writing as character devices.
+FileChannel& OpenReportDevice(RunContext& run, const DeviceName& name) {
+  if (run.channels.Find(kReportChannel) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
+  platform::OpenedFile file;
+  bool console_writer = false;
+  switch (name.device) {
+    case Device::kKybd: Raise(ErrorCode::kBadFileMode);
+    case Device::kPipe: Raise(ErrorCode::kDeviceUnavailable);
+    case Device::kScrn:
+      if (run.console == nullptr) Raise(ErrorCode::kDeviceUnavailable);
+      console_writer = true;
+      break;
+    case Device::kCons:
+      if (run.os.OpenStandardStream(platform::StandardStream::kOutput, &file) != Condition::kOk) {
+        Raise(ErrorCode::kDeviceUnavailable);
+      }
+      file.character_device = true;
+      break;
+    default:
+      if (run.os.OpenForWriting(*DeviceHostPath(name.device), &file) != Condition::kOk) {
+        Raise(ErrorCode::kDeviceUnavailable);
+      }
+      file.character_device = true;
+      break;
+  }
+  return AddReportChannel(run, file, DeviceChannelPath(name.device), console_writer);
+}
+
+}  // namespace
+
+FileChannel& OpenReport(RunContext& run, std::string_view report_file) {
+  if (report_file.empty()) Raise(ErrorCode::kBadFileNameOrNumber);
+  if (const auto device = ParseDeviceName(report_file)) return OpenReportDevice(run, *device);
+
+  ResolvedName resolved = ResolveFileName(run.os, report_file);
+  if (!resolved.components.empty() && HasWildcard(resolved.components.back().dos)) {
+    Raise(ErrorCode::kBadFileName);
+  }
+  if (run.channels.Find(kReportChannel) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
+
+  // The same file open on another channel is found before anything is
+  // created or opened: by its full path, or by the host file a link names.
+  const std::optional<std::string> device_path = ReservedDeviceHostPath(resolved);
+  const std::string host_path = device_path ? *device_path : HostPathForOpen(run.os, resolved);
+  std::optional<platform::FileIdentity> identity;
+  if (platform::FileIdentity id; run.os.Identify(host_path, &id) == Condition::kOk) identity = id;
+  if (run.channels.FindSameFile(resolved.dos_path, identity) != nullptr) {
+    Raise(ErrorCode::kFileAlreadyOpen);
+  }
+
+  platform::OpenedFile file;
+  if (device_path) {
+    // A reserved name never creates a file of that name.
+    if (run.os.OpenForWriting(*device_path, &file) != Condition::kOk) {
+      Raise(ErrorCode::kDeviceUnavailable);
+    }
+    file.character_device = true;
+    return AddReportChannel(run, file, std::move(resolved.dos_path), false);
+  }
+
+  Condition opened = run.os.OpenForWriting(host_path, &file);
+  if (opened == Condition::kFileNotFound) {
+    const std::string create_path = HostPathForCreate(run.os, resolved);
+    if (const Condition created = run.os.CreateFile(create_path); created != Condition::kOk) {
+      RaiseOpenFailure(created);
+    }
+    opened = run.os.OpenForWriting(create_path, &file);
+  }
+  if (opened != Condition::kOk) RaiseOpenFailure(opened);
+  return AddReportChannel(run, file, std::move(resolved.dos_path), false);
+}
+
+void WriteReport(RunContext& run, FileChannel& channel, std::string_view title,
+                 const RecentCallers& callers) {
+  const std::string rule(kRuleLength, '\xC4');
+  // The centring indent is the largest integer not above (45 - L) / 2: the
+  // half of an odd difference goes toward the smaller number.
+  const long difference = 45 - static_cast<long>(title.size());
+  const long indent = (difference - (difference < 0 ? 1 : 0)) / 2;
+  const int count = std::clamp<int>(callers.Count, 0, kMaxSlots);
+
+  PutText(run, channel, rule);
+  EndLine(run, channel);
+  TabTo(run, channel, static_cast<std::int16_t>(std::max<long>(indent, std::numeric_limits<std::int16_t>::min())));
+  PutText(run, channel, title);
+  PutText(run, channel, " - last");
+  PutInteger(run, channel, static_cast<std::int16_t>(count));
+  PutText(run, channel, "callers");
+  EndLine(run, channel);
+  PutText(run, channel, rule);
+  EndLine(run, channel);
+  for (int slot = count; slot >= 1; --slot) {
+    TabTo(run, channel, kEntryColumn);
+    PutText(run, channel, callers.Slot(slot).view());
+    EndLine(run, channel);
+  }
+  PutText(run, channel, rule);
+  EndLine(run, channel);
+}
+
 }  // namespace brindlex
