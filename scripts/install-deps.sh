@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, when missing.
+# Usage: scripts/install-deps.sh [build|test|ci]
+set -euo pipefail
+
+case "${1:-build}" in
+  build) packages=(cmake g++ ninja-build) ;;
+  test) packages=(cmake g++ ninja-build libgtest-dev) ;;
+  ci) packages=(cmake g++ ninja-build libgtest-dev clang clang-format clang-tidy
+                libclang-rt-14-dev lintian groff-base man-db dpkg-dev file time) ;;
+  *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Brindlex with warnings as errors and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+cmake --workflow --preset default

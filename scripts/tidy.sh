@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the project's checks over the program's sources.
+# Usage: scripts/tidy.sh BUILD_DIR (a configured build with compile_commands.json)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+git ls-files 'src/*.cc' | grep -v -E '_(test|fuzz)\.cc$' |
+  xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet

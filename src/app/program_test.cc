@@ -1,0 +1,94 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "platform/fake_platform.h"
+
+namespace brindlex {
+namespace {
+
+using platform::FakePlatform;
+using platform::StandardStream;
+
+const std::string kBannerLine = std::string(kBanner) + "\r\n";
+const std::string kStartLines = kBannerLine + "\r\n\xFE Reading --> Brindlex.dat\r\n";
+
+// The error report with any call site: CR LF, text, location, CR LF.
+std::string ReportPattern(const std::string& text) {
+  return "\r\n" + text + " in module BRINDLEX at address 1F3A:[0-9A-F]{4}\r\n";
+}
+
+bool Matches(const std::string& output, const std::string& pattern) {
+  return std::regex_match(output, std::regex(pattern));
+}
+
+TEST(ProgramTest, MissingConfigurationRedirected) {
+  FakePlatform os;
+  EXPECT_EQ(RunProgram(os), 255);
+  const std::string& out = os.StandardOutput();
+  ASSERT_EQ(out.substr(0, kStartLines.size()), kStartLines);
+  EXPECT_TRUE(Matches(out.substr(kStartLines.size()), ReportPattern("File not found"))) << out;
+  EXPECT_EQ(os.KeyWaits(), 0);
+  EXPECT_FALSE(os.BreakIgnored()) << "the break key is restored at the end";
+  EXPECT_EQ(os.OpenHandleCount(), 0);
+}
+
+TEST(ProgramTest, KeyWaitOnlyWhenBothStreamsAreTerminals) {
+  struct Case {
+    bool stdin_terminal;
+    bool stdout_terminal;
+    bool waits;
+  };
+  for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false},
+                       Case{false, false, false}}) {
+    FakePlatform os;
+    os.SetTerminal(StandardStream::kInput, c.stdin_terminal);
+    os.SetTerminal(StandardStream::kOutput, c.stdout_terminal);
+    EXPECT_EQ(RunProgram(os), 255);
+    const std::string prompt = "\r\n\r\nHit any key to return to system";
+    const bool prompted = os.StandardOutput().find(prompt) != std::string::npos;
+    EXPECT_EQ(prompted, c.waits) << c.stdin_terminal << c.stdout_terminal;
+    EXPECT_EQ(os.KeyWaits(), c.waits ? 1 : 0);
+    if (c.waits) {
+      // The prompt after an empty line, then the wait, then CR LF.
+      const std::string& out = os.StandardOutput();
+      EXPECT_EQ(out.substr(out.size() - prompt.size() - 2), prompt + "\r\n");
+    }
+  }
+}
+
+TEST(ProgramTest, No87ValueIsEchoedFirst) {
+  struct Case {
+    const char* value;
+    std::string expected_prefix;
+  };
+  for (const Case& c : {Case{"1", "1\r\n"}, Case{"  yes", "yes\r\n"}, Case{"", ""},
+                        Case{"   ", ""}}) {
+    FakePlatform os;
+    os.SetEnvironment("NO87", c.value);
+    RunProgram(os);
+    EXPECT_EQ(os.StandardOutput().substr(0, c.expected_prefix.size() + kBannerLine.size()),
+              c.expected_prefix + kBannerLine)
+        << '"' << c.value << '"';
+  }
+}
+
+TEST(ProgramTest, BreakKeyIsOffDuringTheRun) {
+  FakePlatform os;
+  RunProgram(os);
+  const auto& log = os.CallLog();
+  const auto ignore = std::find(log.begin(), log.end(), "IgnoreBreak");
+  const auto first_write = std::find_if(log.begin(), log.end(), [](const std::string& call) {
+    return call.rfind("WriteStandardOutput", 0) == 0;
+  });
+  ASSERT_NE(ignore, log.end());
+  EXPECT_LT(ignore - log.begin(), first_write - log.begin());
+  EXPECT_EQ(log.back(), "RestoreBreak");
+}
+
+}  // namespace
+}  // namespace brindlex

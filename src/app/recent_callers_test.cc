@@ -1,0 +1,61 @@
+#include "app/recent_callers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brindlex {
+namespace {
+
+std::vector<std::string> Slots(const RecentCallers& callers) {
+  std::vector<std::string> slots;
+  for (int k = 1; k <= callers.Count; ++k) slots.push_back(callers.Slot(k).bytes());
+  return slots;
+}
+
+TEST(RecentCallersTest, KeepsTheLastCapacityEntriesOldestFirst) {
+  struct Case {
+    std::int16_t capacity;
+    int records;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {3, 3, {"r1", "r2", "r3"}},
+      {3, 4, {"r2", "r3", "r4"}},
+      {3, 5, {"r3", "r4", "r5"}},
+      {5, 2, {"r1", "r2"}},
+      {1, 4, {"r4"}},
+      {0, 4, {}},
+      {-1, 4, {}},
+      {-32768, 2, {}},
+  };
+  for (const Case& c : cases) {
+    TextMemory memory;
+    RecentCallers callers;
+    callers.Capacity = c.capacity;
+    for (int r = 1; r <= c.records; ++r) {
+      AddCaller(callers, HeldText(memory, "r" + std::to_string(r)));
+    }
+    EXPECT_EQ(Slots(callers), c.expected) << "capacity " << c.capacity << ", " << c.records;
+  }
+}
+
+TEST(RecentCallersTest, TwentyOfTwentyFiveAndDroppedEntriesFreeTheirMemory) {
+  TextMemory memory;
+  {
+    RecentCallers callers;
+    callers.Capacity = 20;
+    for (int r = 1; r <= 25; ++r) AddCaller(callers, HeldText(memory, "r" + std::to_string(r)));
+    ASSERT_EQ(callers.Count, 20);
+    EXPECT_EQ(callers.Slot(1).bytes(), "r6");
+    EXPECT_EQ(callers.Slot(20).bytes(), "r25");
+    std::size_t held = 0;
+    for (int k = 1; k <= 20; ++k) held += callers.Slot(k).size();
+    EXPECT_EQ(memory.InUse(), held);
+  }
+  EXPECT_EQ(memory.InUse(), 0u);
+}
+
+}  // namespace
+}  // namespace brindlex

@@ -1,0 +1,177 @@
+#include "runtime/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace brindlex {
+namespace {
+
+using platform::Condition;
+using platform::FakePlatform;
+
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// A board directory with a log, a directory and a locked file.
+void MakeBoard(FakePlatform& os) {
+  os.AddFile("/bbs/Callers.Log", "CALLER #1\r\n");
+  os.AddDirectory("/bbs/logs");
+  os.AddFile("/bbs/locked.log", "x");
+  os.SetLock("/bbs/locked.log", FakePlatform::Lock::kWrite);
+  os.AddFile("/bbs/readlock.log", "x");
+  os.SetLock("/bbs/readlock.log", FakePlatform::Lock::kRead);
+  os.AddCharacterDevice("/dev/null");
+}
+
+TEST(OpenForInputTest, EveryRefusalGivesItsError) {
+  struct Case {
+    const char* name;
+    int channel;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"callers.log", 1, 0},
+      {"CALLERS.LOG", 1, 0},
+      {".\\callers.log", 1, 0},
+      {"C:\\BBS\\Callers.log", 1, 0},
+      {"readlock.log", 1, 0},  // a read lock of another process does not refuse reading
+      {"", 1, 52},
+      {"callers.log", 0, 52},
+      {"callers.log", 256, 52},
+      {"missing.log", 1, 53},
+      {"nodir\\callers.log", 1, 76},
+      {"logs", 1, 75},
+      {"locked.log", 1, 70},
+      {"*.log", 1, 64},
+      {"call?rs.log", 1, 64},
+      {"d:callers.log", 1, 68},
+      {"SCRN:", 1, 54},
+      {"cons:", 1, 54},
+      {"lpt1:", 1, 54},
+      {"LPT3:", 1, 54},
+      {"PIPE:", 1, 68},
+      {"COM1:", 1, 68},  // no serial port on this machine
+      {"LPT1", 1, 68},   // the reserved name without a colon: its device is missing
+      {"nul", 1, 0},
+      {"nul.txt", 1, 0},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    MakeBoard(os);
+    RunContext run(os);
+    EXPECT_EQ(ErrorOf([&] { OpenForInput(run, c.name, c.channel); }), c.error)
+        << '"' << c.name << "\" on channel " << c.channel;
+    if (c.error != 0) EXPECT_EQ(os.OpenHandleCount(), 0) << c.name;
+  }
+}
+
+TEST(OpenForInputTest, RefusalsThatOnlyTheFakeCanProduce) {
+  struct Case {
+    Condition condition;
+    int error;
+  };
+  for (const Case c : {Case{Condition::kAccessDenied, 75}, Case{Condition::kTooManyFiles, 67},
+                       Case{Condition::kLockConflict, 70}, Case{Condition::kPathNotFound, 76},
+                       Case{Condition::kIoError, 53}}) {
+    // Fail the open itself, whatever the lookups before it cost.
+    int open_call = 0;
+    {
+      FakePlatform probe;
+      MakeBoard(probe);
+      RunContext probe_run(probe);
+      OpenForInput(probe_run, "callers.log", 1);
+      for (std::size_t i = 0; i < probe.CallLog().size(); ++i) {
+        if (probe.CallLog()[i].rfind("OpenForReading", 0) == 0) open_call = static_cast<int>(i) + 1;
+      }
+    }
+    FakePlatform failing;
+    MakeBoard(failing);
+    RunContext failing_run(failing);
+    failing.FailCall(open_call, c.condition);
+    EXPECT_EQ(ErrorOf([&] { OpenForInput(failing_run, "callers.log", 1); }), c.error)
+        << platform::ConditionName(c.condition);
+  }
+}
+
+TEST(OpenForInputTest, TooManyFilesAndNoRoomForTheBuffer) {
+  FakePlatform os;
+  MakeBoard(os);
+  os.SetMaxOpenHandles(0);
+  RunContext run(os);
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "callers.log", 1); }), 67);
+
+  FakePlatform full;
+  MakeBoard(full);
+  RunContext full_run(full);
+  full_run.memory.Acquire(TextMemory::kCapacity - 100);
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(full_run, "callers.log", 1); }), 7);
+  EXPECT_EQ(full.OpenHandleCount(), 0);
+  EXPECT_EQ(full_run.channels.Find(1), nullptr);
+}
+
+TEST(OpenForInputTest, SameFileRules) {
+  FakePlatform os;
+  MakeBoard(os);
+  os.AddLink("/bbs/other.log", "/bbs/Callers.Log");
+  RunContext run(os);
+  OpenForInput(run, "callers.log", 1);
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "callers.log", 1); }), 55) << "channel in use";
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "callers.log", 2); }), 0) << "two readers";
+  // A file open for writing cannot be read on another channel, by any name.
+  auto writer = std::make_unique<FileChannel>();
+  writer->number = 3;
+  writer->mode = ChannelMode::kOutput;
+  writer->path = "C:\\BBS\\REPORT.TXT";
+  os.AddFile("/bbs/report.txt", "");
+  platform::FileIdentity id;
+  ASSERT_EQ(os.Identify("/bbs/other.log", &id), Condition::kOk);
+  writer->identity = id;
+  run.channels.Insert(std::move(writer));
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "report.txt", 4); }), 55);
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "CALLERS.LOG", 4); }), 55) << "same file by inode";
+  run.channels.Remove(3);
+  EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "KYBD:", 1); }), 55);
+}
+
+TEST(CloseChannelTest, ClosingIsIdempotentAndReleasesEverything) {
+  FakePlatform os;
+  MakeBoard(os);
+  RunContext run(os);
+  OpenForInput(run, "callers.log", 1);
+  OpenForInput(run, "callers.log", 2);
+  EXPECT_EQ(run.memory.InUse(), 2 * kDiskBufferSize);
+  CloseChannel(run, 1);
+  CloseChannel(run, 1);
+  CloseChannel(run, 77);
+  CloseAllChannels(run);
+  EXPECT_EQ(os.OpenHandleCount(), 0);
+  EXPECT_EQ(run.memory.InUse(), 0u);
+  EXPECT_TRUE(run.channels.OpenNumbers().empty());
+}
+
+TEST(CloseChannelTest, ARefusedCloseStillReleasesTheChannel) {
+  for (const auto [condition, error] : {std::pair{Condition::kIoError, 75},
+                                        std::pair{Condition::kLockConflict, 70}}) {
+    FakePlatform os;
+    MakeBoard(os);
+    RunContext run(os);
+    OpenForInput(run, "callers.log", 1);
+    os.FailCall(os.CallCount() + 1, condition);
+    EXPECT_EQ(ErrorOf([&] { CloseChannel(run, 1); }), error);
+    EXPECT_EQ(run.channels.Find(1), nullptr);
+    EXPECT_EQ(run.memory.InUse(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
