@@ -1,0 +1,119 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace brindlex::testing {
+
+PtySession::PtySession(const std::string& directory, const PtyOptions& options) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const std::string slave_name = ptsname(master_);
+  char pattern[] = "/tmp/brindlex-pty-XXXXXX";
+  const int out_fd = mkstemp(pattern);
+  if (out_fd < 0) throw std::runtime_error("mkstemp failed");
+  close(out_fd);
+  output_file_ = pattern;
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) _exit(127);
+    ioctl(slave, TIOCSCTTY, 0);
+    struct winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    ioctl(slave, TIOCSWINSZ, &size);
+    const int in = options.stdin_on_terminal ? slave : open("/dev/null", O_RDONLY);
+    const int out = options.stdout_on_terminal ? slave : open(output_file_.c_str(), O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(slave, 2);
+    close(master_);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    if (!options.environment.empty()) env.push_back(options.environment);
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string exe = ExecutablePath();
+    char* argv[] = {exe.data(), nullptr};
+    execve(exe.c_str(), argv, envp.data());
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (!ended_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  unlink(output_file_.c_str());
+}
+
+bool PtySession::WaitFor(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (screen_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd poll_fd = {master_, POLLIN, 0};
+    if (poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return screen_.find(text) != std::string::npos;
+    screen_.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+void PtySession::Drain(std::chrono::milliseconds period) { WaitFor(std::string(1, '\0'), period); }
+
+void PtySession::Type(const std::string& bytes) {
+  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot type on the terminal");
+  }
+}
+
+void PtySession::Signal(int signal) { kill(pid_, signal); }
+
+bool PtySession::Running() {
+  if (ended_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return !ended_;
+}
+
+int PtySession::Wait(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      ended_ = true;
+      return -1;
+    }
+    Drain(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+}
+
+std::string PtySession::RedirectedOutput() const { return ReadFileBytes(output_file_); }
+
+}  // namespace brindlex::testing

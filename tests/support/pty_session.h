@@ -1,0 +1,55 @@
+// PtySession: the brindlex executable run on a pseudo-terminal, as a user at
+// a console would run it.
+#ifndef BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_
+#define BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace brindlex::testing {
+
+struct PtyOptions {
+  bool stdin_on_terminal = true;   // else /dev/null
+  bool stdout_on_terminal = true;  // else a file, see RedirectedOutput()
+  std::string environment;         // one "NAME=value" entry, added to PATH
+};
+
+class PtySession {
+ public:
+  PtySession(const std::string& directory, const PtyOptions& options);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Reads the terminal until `text` has appeared or the time is up; true when
+  // it appeared. Everything read is kept in Screen().
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit);
+  // Reads what the terminal shows for `period`.
+  void Drain(std::chrono::milliseconds period);
+  // Types bytes on the terminal.
+  void Type(const std::string& bytes);
+  void Signal(int signal);
+  // Whether the process still runs.
+  bool Running();
+  // Waits for the process to end; its exit status, or 128 + signal, or -1
+  // when it did not end in time (it is then killed).
+  int Wait(std::chrono::milliseconds limit);
+
+  const std::string& Screen() const { return screen_; }
+  // What went to standard output when it was redirected to a file.
+  std::string RedirectedOutput() const;
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool ended_ = false;
+  std::string screen_;
+  std::string output_file_;
+};
+
+}  // namespace brindlex::testing
+
+#endif  // BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_
