@@ -71,7 +71,9 @@ TEST(OpenForInputTest, EveryRefusalGivesItsError) {
     RunContext run(os);
     EXPECT_EQ(ErrorOf([&] { OpenForInput(run, c.name, c.channel); }), c.error)
         << '"' << c.name << "\" on channel " << c.channel;
-    if (c.error != 0) EXPECT_EQ(os.OpenHandleCount(), 0) << c.name;
+    if (c.error != 0) {
+      EXPECT_EQ(os.OpenHandleCount(), 0) << c.name;
+    }
   }
 }
 
@@ -160,7 +162,7 @@ TEST(CloseChannelTest, ClosingIsIdempotentAndReleasesEverything) {
 }
 
 TEST(CloseChannelTest, ARefusedCloseStillReleasesTheChannel) {
-  for (const auto [condition, error] : {std::pair{Condition::kIoError, 75},
+  for (const auto& [condition, error] : {std::pair{Condition::kIoError, 75},
                                         std::pair{Condition::kLockConflict, 70}}) {
     FakePlatform os;
     MakeBoard(os);

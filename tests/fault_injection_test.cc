@@ -1,0 +1,226 @@
+// Every platform call of a whole run, made to fail in every way it can fail.
+//
+// A clean run of a realistic board is recorded first. Then, for every call N
+// of it and every failure that call can report, the run is repeated with call
+// N failing, and the invariants that operators rely on are checked: the exit
+// status and error number, the console output, the caller log never written,
+// the report file's content, and every file closed.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/fake_platform.h"
+#include "runtime/run_time_error.h"
+
+namespace brindlex {
+namespace {
+
+using platform::Condition;
+using platform::FakePlatform;
+
+const char kConfig[] = "callers.log\r\nreport.txt\r\n\"Fault Line BBS\"\r\n10\r\n";
+const std::string kOldReport(700, 'o');
+
+std::string CallerLog() {
+  std::string log;
+  for (int r = 1; r <= 12; ++r) {
+    log += "CALLER #" + std::to_string(r) + "\r\n";
+    log += "CALLER NUMBER " + std::to_string(r) +
+           " called at 10:" + std::to_string(10 + r) + " on 09/16/91   2400 baud node 1 ok   \r\n";
+    log += "Downloaded FILE" + std::to_string(r) + ".ZIP\r\n";
+  }
+  return log;
+}
+
+void MakeBoard(FakePlatform& os) {
+  os.AddFile("/bbs/brindlex.dat", kConfig);
+  os.AddFile("/bbs/callers.log", CallerLog());
+  os.AddFile("/bbs/report.txt", kOldReport);
+}
+
+// The name of a logged call, without its arguments.
+std::string CallName(const std::string& logged) { return logged.substr(0, logged.find(' ')); }
+
+struct Failure {
+  Condition condition;
+  std::size_t stored = 0;  // for writes: the bytes stored before the failure
+};
+
+// The ways a call can fail.
+std::vector<Failure> FailuresOf(const std::string& call, std::size_t write_size) {
+  if (call == "OpenForReading") {
+    return {{Condition::kFileNotFound}, {Condition::kPathNotFound}, {Condition::kTooManyFiles},
+            {Condition::kAccessDenied}, {Condition::kIsDirectory},  {Condition::kLockConflict},
+            {Condition::kIoError}};
+  }
+  if (call == "OpenForWriting") {
+    return {{Condition::kPathNotFound}, {Condition::kTooManyFiles}, {Condition::kAccessDenied},
+            {Condition::kIsDirectory},  {Condition::kLockConflict}, {Condition::kWriteProtected},
+            {Condition::kIoError}};
+  }
+  if (call == "CreateFile") {
+    return {{Condition::kDirectoryFull}, {Condition::kAccessDenied}, {Condition::kIoError}};
+  }
+  if (call == "Read") return {{Condition::kIoError}, {Condition::kLockConflict}};
+  if (call == "Write") {
+    return {{Condition::kDiskFull, write_size / 2}, {Condition::kDiskFull, 0},
+            {Condition::kIoError},                  {Condition::kLockConflict},
+            {Condition::kWriteProtected}};
+  }
+  if (call == "Truncate" || call == "Close") {
+    return {{Condition::kIoError}, {Condition::kLockConflict}};
+  }
+  // Queries, lookups and console calls.
+  return {{Condition::kIoError}};
+}
+
+// The error the tables give when the call fails so; 0 when the run goes on
+// regardless, -1 when either may happen (a failed lookup only loses a hint).
+int ExpectedError(const std::string& call, const Failure& failure) {
+  const Condition c = failure.condition;
+  if (call == "QueryDrive" || call == "CurrentDirectory") return 68;
+  if (call == "OpenForReading") {
+    switch (c) {
+      case Condition::kPathNotFound: return 76;
+      case Condition::kTooManyFiles: return 67;
+      case Condition::kLockConflict: return 70;
+      case Condition::kAccessDenied:
+      case Condition::kIsDirectory: return 75;
+      default: return 53;
+    }
+  }
+  if (call == "OpenForWriting") {
+    switch (c) {
+      case Condition::kPathNotFound: return 76;
+      case Condition::kTooManyFiles: return 67;
+      case Condition::kLockConflict:
+      case Condition::kWriteProtected: return 70;
+      case Condition::kAccessDenied:
+      case Condition::kIsDirectory: return 75;
+      default: return 67;
+    }
+  }
+  if (call == "CreateFile") return c == Condition::kAccessDenied ? 75 : 67;
+  if (call == "Read" || call == "Close" || call == "Truncate") {
+    return c == Condition::kLockConflict ? 70 : 75;
+  }
+  if (call == "Write") {
+    if (c == Condition::kDiskFull) return 61;
+    if (c == Condition::kLockConflict || c == Condition::kWriteProtected) return 70;
+    return 75;
+  }
+  if (call == "WriteStandardOutput" || call == "IsTerminal" || call == "TerminalColumns" ||
+      call == "Environment" || call == "IgnoreBreak" || call == "RestoreBreak" ||
+      call == "LoadAddress" || call == "LocaleIsCp437" || call == "WaitForKey") {
+    return 0;
+  }
+  return -1;
+}
+
+struct CleanRun {
+  std::string output;
+  std::string report;
+  std::vector<std::string> calls;
+};
+
+CleanRun RecordCleanRun() {
+  FakePlatform os;
+  MakeBoard(os);
+  EXPECT_EQ(RunProgram(os), 0) << os.StandardOutput();
+  return {os.StandardOutput(), *os.FileContent("/bbs/report.txt"), os.CallLog()};
+}
+
+TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
+  const CleanRun clean = RecordCleanRun();
+  ASSERT_GT(clean.report.size(), 512u) << "the scenario writes more than one block";
+
+  // Where the report was opened and written in the clean run.
+  int open_report_call = 0;
+  std::vector<std::size_t> write_offsets(clean.calls.size() + 1, 0);
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < clean.calls.size(); ++i) {
+    const std::string& call = clean.calls[i];
+    if (open_report_call == 0 && call.rfind("OpenForWriting", 0) == 0) {
+      open_report_call = static_cast<int>(i) + 1;
+    }
+    write_offsets[i + 1] = written;
+    if (CallName(call) == "Write") {
+      written += std::stoul(call.substr(call.rfind(' ', call.find(" -> ") - 1) + 1));
+    }
+  }
+  ASSERT_GT(open_report_call, 0);
+  int cut_call = 0;
+  for (std::size_t i = 0; i < clean.calls.size(); ++i) {
+    if (cut_call == 0 && CallName(clean.calls[i]) == "Truncate") cut_call = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(cut_call, open_report_call);
+  ASSERT_EQ(written, clean.report.size());
+
+  int injected = 0;
+  for (int n = 1; n <= static_cast<int>(clean.calls.size()); ++n) {
+    const std::string& logged = clean.calls[static_cast<std::size_t>(n) - 1];
+    const std::string call = CallName(logged);
+    std::size_t write_size = 0;
+    if (call == "Write") {
+      write_size = std::stoul(logged.substr(logged.rfind(' ', logged.find(" -> ") - 1) + 1));
+    }
+    for (const Failure& failure : FailuresOf(call, write_size)) {
+      ++injected;
+      FakePlatform os;
+      MakeBoard(os);
+      os.FailCall(n, failure.condition, failure.stored);
+      const int status = RunProgram(os);
+      const std::string where = "call " + std::to_string(n) + " (" + logged + ") failing with " +
+                                std::string(platform::ConditionName(failure.condition));
+      const std::string& out = os.StandardOutput();
+
+      EXPECT_EQ(os.OpenHandleCount(), 0) << where;
+      EXPECT_EQ(*os.FileContent("/bbs/callers.log"), CallerLog()) << where;
+      EXPECT_EQ(*os.FileContent("/bbs/brindlex.dat"), kConfig) << where;
+
+      const int expected = ExpectedError(call, failure);
+      if (expected == 0 || (expected == -1 && status == 0)) {
+        EXPECT_EQ(status, 0) << where;
+        EXPECT_EQ(*os.FileContent("/bbs/report.txt"), clean.report) << where;
+        continue;
+      }
+      ASSERT_EQ(status, 255) << where << "\n" << out;
+      std::string report_line;
+      if (expected > 0) {
+        report_line = "\r\n" + std::string(ErrorText(expected)) + " in module BRINDLEX at address ";
+      } else {
+        report_line = " in module BRINDLEX at address ";
+      }
+      const std::size_t report_at = out.find(report_line);
+      ASSERT_NE(report_at, std::string::npos) << where << "\n" << out;
+      const std::size_t console_end = expected > 0 ? report_at : out.rfind("\r\n", report_at);
+      EXPECT_EQ(clean.output.substr(0, console_end), out.substr(0, console_end))
+          << where << ": the console shows the clean run's lines up to the failure";
+
+      const std::string report = os.FileContent("/bbs/report.txt").value_or("<missing>");
+      if (n <= open_report_call) {
+        EXPECT_EQ(report, kOldReport) << where << ": untouched until the report is opened";
+      } else if (n < cut_call) {
+        EXPECT_EQ(report, "") << where << ": a failure before the report is written empties it";
+      } else if (n == cut_call) {
+        EXPECT_EQ(report, kOldReport) << where << ": a failed cut leaves the old content";
+      } else if (call == "Write") {
+        const std::size_t offset = write_offsets[static_cast<std::size_t>(n)];
+        const std::size_t kept = failure.condition == Condition::kDiskFull ? failure.stored : 0;
+        EXPECT_EQ(report, clean.report.substr(0, offset + kept)) << where;
+      } else {
+        EXPECT_EQ(report, clean.report) << where << ": the report was complete";
+      }
+    }
+  }
+  std::cout << "[ fault injection ] " << clean.calls.size() << " platform calls in a clean run, "
+            << injected << " failures injected\n";
+  RecordProperty("platform_calls", static_cast<int>(clean.calls.size()));
+  RecordProperty("failures_injected", injected);
+}
+
+}  // namespace
+}  // namespace brindlex
