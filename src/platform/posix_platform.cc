@@ -1,0 +1,470 @@
+// The Platform of Linux and other POSIX systems. PosixCondition() is the one
+// place where errno becomes a Condition; everything else only asks whether a
+// call was interrupted.
+#include "platform/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+extern char** environ;
+
+namespace brindlex::platform {
+namespace {
+
+// The kinds of call whose failures are told apart differently.
+enum class Call {
+  kOpen,            // opening or identifying an existing file
+  kCreate,          // creating a new file
+  kListDirectory,   // reading a directory's names
+  kStandardStream,  // duplicating a standard stream
+  kLockProbe,       // flock() without waiting
+  kRead,
+  kWrite,  // write() and ftruncate()
+};
+
+// Whether the directory that would hold the last component of path exists,
+// which tells "file not found" from "path not found" after an ENOENT.
+bool ParentIsDirectory(const std::string& path) {
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) {
+    parent = ".";
+  } else {
+    parent.resize(slash == 0 ? 1 : slash);
+  }
+  struct stat status {};
+  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Condition PosixCondition(Call call, int error_number, const std::string& path = {}) {
+  switch (call) {
+    case Call::kLockProbe:
+      // Any other refusal means the file system cannot lock, so nobody holds a lock.
+      return error_number == EWOULDBLOCK ? Condition::kLockConflict : Condition::kOk;
+    case Call::kRead:
+      return error_number == EAGAIN ? Condition::kLockConflict : Condition::kIoError;
+    case Call::kWrite:
+      switch (error_number) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return Condition::kDiskFull;
+        case EROFS: return Condition::kWriteProtected;
+        case EAGAIN: return Condition::kLockConflict;
+        default: return Condition::kIoError;
+      }
+    case Call::kStandardStream:
+      switch (error_number) {
+        case EMFILE:
+        case ENFILE: return Condition::kTooManyFiles;
+        default: return Condition::kDeviceUnavailable;
+      }
+    case Call::kListDirectory:
+      switch (error_number) {
+        case ENOENT:
+        case ENOTDIR: return Condition::kPathNotFound;
+        case EMFILE:
+        case ENFILE: return Condition::kTooManyFiles;
+        case EACCES:
+        case EPERM: return Condition::kAccessDenied;
+        default: return Condition::kIoError;
+      }
+    case Call::kOpen:
+    case Call::kCreate:
+      switch (error_number) {
+        case ENOENT:
+          return ParentIsDirectory(path) ? Condition::kFileNotFound : Condition::kPathNotFound;
+        case ENOTDIR: return Condition::kPathNotFound;
+        case EMFILE:
+        case ENFILE: return Condition::kTooManyFiles;
+        case EACCES:
+        case EPERM: return Condition::kAccessDenied;
+        case EISDIR: return Condition::kIsDirectory;
+        case EROFS: return Condition::kWriteProtected;
+        case ENXIO:
+        case ENODEV:
+        case ENOTTY: return Condition::kDeviceUnavailable;
+        case EAGAIN: return Condition::kLockConflict;  // a lease or a mandatory lock
+        case ENOSPC:
+        case EDQUOT: return call == Call::kCreate ? Condition::kDirectoryFull : Condition::kIoError;
+        default: return Condition::kIoError;
+      }
+  }
+  return Condition::kIoError;
+}
+
+// Repeats a system call for as long as a signal interrupts it.
+template <typename SystemCall>
+auto RetryInterrupted(SystemCall system_call) {
+  auto result = system_call();
+  while (result == -1 && errno == EINTR) result = system_call();
+  return result;
+}
+
+void IgnoreSignal(int signal_number, struct sigaction* previous) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(signal_number, &ignore, previous);
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+constexpr tcflag_t Flags(int flags) { return static_cast<tcflag_t>(flags); }
+
+// Whether another process holds a lock that refuses this access: a write
+// lock refuses reading, any lock refuses writing. Both kinds of advisory
+// lock are asked; nothing is kept.
+Condition ProbeLocks(int fd, bool for_writing) {
+  struct flock range {};
+  range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
+  range.l_whence = SEEK_SET;
+  // An open-file-description query sees the locks of every other open,
+  // including record locks; older kernels only know the per-process query.
+  if (fcntl(fd, F_OFD_GETLK, &range) != 0) {
+    range = {};
+    range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
+    range.l_whence = SEEK_SET;
+    if (fcntl(fd, F_GETLK, &range) != 0) range.l_type = F_UNLCK;
+  }
+  if (range.l_type != F_UNLCK) return Condition::kLockConflict;
+
+  if (RetryInterrupted([&] { return flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB); }) !=
+      0) {
+    return PosixCondition(Call::kLockProbe, errno);
+  }
+  flock(fd, LOCK_UN);
+  return Condition::kOk;
+}
+
+// The terminal behind a handle: /dev/tty and the terminal's own node are
+// one terminal.
+std::uint64_t TerminalOf(int fd) {
+  unsigned int device = 0;
+  if (ioctl(fd, TIOCGDEV, &device) == 0) return device;
+  struct stat status {};
+  if (fstat(fd, &status) == 0) return static_cast<std::uint64_t>(status.st_rdev);
+  return 0;
+}
+
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform() {
+    // A closed pipe or a file-size limit turns into a failed write, never
+    // into the end of the process.
+    IgnoreSignal(SIGPIPE, nullptr);
+    IgnoreSignal(SIGXFSZ, nullptr);
+  }
+
+  ~PosixPlatform() override {
+    if (break_ignored_) RestoreBreak();
+  }
+
+  std::optional<std::string> Environment(std::string_view name) override {
+    if (environ == nullptr) return std::nullopt;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=') {
+        return std::string(text.substr(name.size() + 1));
+      }
+    }
+    return std::nullopt;
+  }
+
+  bool IsTerminal(StandardStream stream) override {
+    return isatty(stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO) == 1;
+  }
+
+  int TerminalColumns() override {
+    if (isatty(STDOUT_FILENO) != 1) return 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+  }
+
+  bool LocaleIsCp437() override {
+    if (!locale_is_cp437_) locale_is_cp437_ = QueryLocaleIsCp437();
+    return *locale_is_cp437_;
+  }
+
+  bool WriteStandardOutput(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written =
+          RetryInterrupted([&] { return write(STDOUT_FILENO, bytes.data(), bytes.size()); });
+      if (written <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+  }
+
+  void IgnoreBreak() override {
+    if (break_ignored_) return;
+    IgnoreSignal(SIGINT, &saved_break_);
+    break_ignored_ = true;
+  }
+
+  void RestoreBreak() override {
+    if (!break_ignored_) return;
+    sigaction(SIGINT, &saved_break_, nullptr);
+    break_ignored_ = false;
+  }
+
+  void WaitForKey() override {
+    const timespec pause{0, 100'000'000};
+    nanosleep(&pause, nullptr);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios key = saved;
+    key.c_lflag &= ~Flags(ICANON | ECHO | ISIG);
+    key.c_cc[VMIN] = 1;
+    key.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &key) == 0) {
+      char bytes[64];
+      RetryInterrupted([&] { return read(STDIN_FILENO, bytes, 1); });
+      // The rest of a key that sends several bytes arrives at once; a pause
+      // of a tenth of a second ends it.
+      key.c_cc[VMIN] = 0;
+      key.c_cc[VTIME] = 1;
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &key) == 0) {
+        for (int reads = 0; reads < 1024; ++reads) {
+          if (RetryInterrupted([&] { return read(STDIN_FILENO, bytes, sizeof bytes); }) <= 0) {
+            break;
+          }
+        }
+      }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+
+  std::uint16_t LoadAddress() override {
+    const auto address = reinterpret_cast<std::uintptr_t>(&NewPosixPlatform);
+    return static_cast<std::uint16_t>((address >> 4) & 0xFFFF);
+  }
+
+  Condition QueryDrive() override {
+    struct statvfs drive {};
+    return statvfs("/", &drive) == 0 ? Condition::kOk : Condition::kDeviceUnavailable;
+  }
+
+  Condition CurrentDirectory(std::string* host_path) override {
+    char* path = getcwd(nullptr, 0);
+    if (path == nullptr) return Condition::kDeviceUnavailable;
+    *host_path = path;
+    std::free(path);
+    return Condition::kOk;
+  }
+
+  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override {
+    DIR* dir = opendir(host_dir.c_str());
+    if (dir == nullptr) return PosixCondition(Call::kListDirectory, errno, host_dir);
+    names->clear();
+    int error_number = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(dir);
+      if (entry == nullptr) {
+        error_number = errno;
+        break;
+      }
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    closedir(dir);
+    if (error_number != 0) return PosixCondition(Call::kListDirectory, error_number, host_dir);
+    return Condition::kOk;
+  }
+
+  bool EntryExists(const std::string& host_path) override {
+    struct stat status {};
+    return lstat(host_path.c_str(), &status) == 0;
+  }
+
+  Condition Identify(const std::string& host_path, FileIdentity* identity) override {
+    struct stat status {};
+    if (stat(host_path.c_str(), &status) != 0) return PosixCondition(Call::kOpen, errno, host_path);
+    *identity = IdentityOf(status);
+    return Condition::kOk;
+  }
+
+  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override {
+    return OpenExisting(host_path, false, file);
+  }
+
+  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override {
+    return OpenExisting(host_path, true, file);
+  }
+
+  Condition CreateFile(const std::string& host_path) override {
+    const int fd = RetryInterrupted([&] {
+      return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    });
+    if (fd < 0) return PosixCondition(Call::kCreate, errno, host_path);
+    return close(fd) == 0 ? Condition::kOk : Condition::kIoError;
+  }
+
+  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
+    const int source = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
+    const int fd = fcntl(source, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return PosixCondition(Call::kStandardStream, errno);
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+      close(fd);
+      return Condition::kDeviceUnavailable;
+    }
+    *file = OpenedFile{fd, true, IdentityOf(status)};
+    return Condition::kOk;
+  }
+
+  Condition SetRawMode(Handle handle) override {
+    if (isatty(handle) != 1 || raw_handles_.contains(handle)) return Condition::kOk;
+    const std::uint64_t terminal = TerminalOf(handle);
+    if (auto found = raw_terminals_.find(terminal); found != raw_terminals_.end()) {
+      ++found->second.users;
+      raw_handles_.emplace(handle, terminal);
+      return Condition::kOk;
+    }
+    termios saved{};
+    if (tcgetattr(handle, &saved) != 0) return Condition::kIoError;
+    termios raw = saved;
+    raw.c_lflag &= ~Flags(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    raw.c_iflag &= ~Flags(ICRNL | INLCR | IGNCR | ISTRIP);
+    raw.c_oflag &= ~Flags(OPOST);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(handle, TCSADRAIN, &raw) != 0) return Condition::kIoError;
+    raw_terminals_.emplace(terminal, RawTerminal{saved, 1});
+    raw_handles_.emplace(handle, terminal);
+    return Condition::kOk;
+  }
+
+  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override {
+    *got = 0;
+    const ssize_t count = RetryInterrupted([&] { return read(handle, into.data(), into.size()); });
+    if (count < 0) return PosixCondition(Call::kRead, errno);
+    *got = static_cast<std::size_t>(count);
+    return Condition::kOk;
+  }
+
+  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t count = RetryInterrupted(
+          [&] { return write(handle, bytes.data() + done, bytes.size() - done); });
+      if (count < 0) {
+        *stored = done;
+        return PosixCondition(Call::kWrite, errno);
+      }
+      if (count == 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    *stored = done;
+    return done == bytes.size() ? Condition::kOk : Condition::kDiskFull;
+  }
+
+  Condition Truncate(Handle handle) override {
+    struct stat status {};
+    if (fstat(handle, &status) != 0) return Condition::kIoError;
+    if (!S_ISREG(status.st_mode)) return Condition::kOk;
+    if (RetryInterrupted([&] { return ftruncate(handle, 0); }) != 0) {
+      return PosixCondition(Call::kWrite, errno);
+    }
+    return lseek(handle, 0, SEEK_SET) == 0 ? Condition::kOk : Condition::kIoError;
+  }
+
+  Condition Close(Handle handle) override {
+    if (auto raw = raw_handles_.find(handle); raw != raw_handles_.end()) {
+      // The terminal returns to its own mode when the last raw handle on it goes.
+      if (auto terminal = raw_terminals_.find(raw->second); terminal != raw_terminals_.end()) {
+        if (--terminal->second.users == 0) {
+          tcsetattr(handle, TCSADRAIN, &terminal->second.saved);
+          raw_terminals_.erase(terminal);
+        }
+      }
+      raw_handles_.erase(raw);
+    }
+    // The descriptor is released even when close() reports a failure.
+    return close(handle) == 0 ? Condition::kOk : Condition::kIoError;
+  }
+
+ private:
+  struct RawTerminal {
+    termios saved;
+    int users;
+  };
+
+  static bool QueryLocaleIsCp437() {
+    // A locale object of its own leaves the process's C locale alone, so no
+    // byte handling elsewhere starts to depend on the user's locale.
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
+    if (locale == locale_t{}) return false;
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    for (char& c : codeset) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return codeset == "IBM437" || codeset == "CP437";
+  }
+
+  Condition OpenExisting(const std::string& host_path, bool for_writing, OpenedFile* file) {
+    // Non-blocking only for the open itself: a FIFO without a writer, or a
+    // serial line without carrier, must not hold the open forever.
+    const int mode = for_writing ? O_WRONLY : O_RDONLY;
+    const int fd = RetryInterrupted(
+        [&] { return open(host_path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    if (fd < 0) return PosixCondition(Call::kOpen, errno, host_path);
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+      close(fd);
+      return Condition::kIoError;
+    }
+    if (S_ISDIR(status.st_mode)) {
+      close(fd);
+      return Condition::kIsDirectory;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+      close(fd);
+      return Condition::kIoError;
+    }
+    if (const Condition lock = ProbeLocks(fd, for_writing); lock != Condition::kOk) {
+      close(fd);
+      return lock;
+    }
+    *file = OpenedFile{fd, S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode),
+                       IdentityOf(status)};
+    return Condition::kOk;
+  }
+
+  std::map<std::uint64_t, RawTerminal> raw_terminals_;  // by terminal
+  std::map<Handle, std::uint64_t> raw_handles_;         // handle -> its terminal
+  struct sigaction saved_break_ {};
+  bool break_ignored_ = false;
+  std::optional<bool> locale_is_cp437_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> NewPosixPlatform() { return std::make_unique<PosixPlatform>(); }
+
+}  // namespace brindlex::platform
