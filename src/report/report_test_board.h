@@ -1,0 +1,84 @@
+// A run on the fake platform with a report channel, for the report tests.
+#ifndef BRINDLEX_REPORT_REPORT_TEST_BOARD_H_
+#define BRINDLEX_REPORT_REPORT_TEST_BOARD_H_
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "report/report_file.h"
+#include "runtime/channels.h"
+#include "runtime/run_context.h"
+#include "runtime/run_time_error.h"
+
+namespace brindlex::report_testing {
+
+inline constexpr char kReportPath[] = "/bbs/report.txt";
+
+// The number of the error the call raises, 0 when it raises none.
+inline int ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RunTimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// The console writer as a record: text as it came, "<EOL>" for a line end.
+class RecordingConsole : public ConsoleOutput {
+ public:
+  void ConsoleWrite(std::string_view text) override { record_.append(text); }
+  void ConsoleEndLine() override { record_ += "<EOL>"; }
+  const std::string& record() const { return record_; }
+
+ private:
+  std::string record_;
+};
+
+// The current directory is /bbs (C:\BBS).
+struct Board {
+  platform::FakePlatform os;
+  RunContext run{os};
+  RecordingConsole console;
+
+  Board() { run.console = &console; }
+
+  FileChannel& Open(std::string_view name = "report.txt") { return OpenReport(run, name); }
+  // Closes channel 2 as the end of a run does; the error it raises, or 0.
+  int Close() { return ErrorOf([this] { CloseChannel(run, kReportChannel); }); }
+  std::string Content(const std::string& path = kReportPath) const {
+    return os.FileContent(path).value_or("<no file>");
+  }
+  // The sizes of the Write calls made so far, in order.
+  std::vector<std::size_t> WriteSizes() const {
+    std::vector<std::size_t> sizes;
+    for (const std::string& call : os.CallLog()) {
+      if (call.rfind("Write ", 0) != 0) continue;
+      std::istringstream words(call);
+      std::string verb;
+      std::string handle;
+      std::size_t size = 0;
+      words >> verb >> handle >> size;
+      sizes.push_back(size);
+    }
+    return sizes;
+  }
+  // How many calls so far begin with the prefix ("Truncate", "CreateFile").
+  int CallsOf(std::string_view prefix) const {
+    int calls = 0;
+    for (const std::string& call : os.CallLog()) {
+      if (call.rfind(prefix, 0) == 0) ++calls;
+    }
+    return calls;
+  }
+};
+
+}  // namespace brindlex::report_testing
+
+#endif  // BRINDLEX_REPORT_REPORT_TEST_BOARD_H_
