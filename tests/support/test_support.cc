@@ -50,6 +50,11 @@ bool FileExists(const std::string& path) {
          std::filesystem::file_type::not_found;
 }
 
+namespace {
+RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
+                        const std::function<void()>& in_child);
+}  // namespace
+
 std::string ExecutablePath() { return BRINDLEX_EXECUTABLE; }
 
 std::string SourcePath(std::string_view relative) {
@@ -57,6 +62,16 @@ std::string SourcePath(std::string_view relative) {
 }
 
 RunResult RunBrindlex(const std::string& directory, const std::string& environment) {
+  return RunBrindlexIn(directory, environment, {});
+}
+
+RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child) {
+  return RunBrindlexIn(directory, {}, in_child);
+}
+
+namespace {
+RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
+                        const std::function<void()>& in_child) {
   TempDir scratch;
   const std::string output_path = scratch / "stdout";
   const pid_t pid = fork();
@@ -66,6 +81,7 @@ RunResult RunBrindlex(const std::string& directory, const std::string& environme
     std::FILE* in = std::freopen("/dev/null", "rb", stdin);
     std::FILE* out = std::freopen(output_path.c_str(), "wb", stdout);
     if (in == nullptr || out == nullptr) _exit(127);
+    if (in_child) in_child();
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
     if (!environment.empty()) env_strings.push_back(environment);
     std::vector<char*> envp;
@@ -83,5 +99,6 @@ RunResult RunBrindlex(const std::string& directory, const std::string& environme
   result.output = ReadFileBytes(output_path);
   return result;
 }
+}  // namespace
 
 }  // namespace brindlex::testing

@@ -3,6 +3,7 @@
 #ifndef BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
 #define BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ struct RunResult {
 // /dev/null and standard output to a file; `environment` entries
 // ("NAME=value") are added to a minimal environment.
 RunResult RunBrindlex(const std::string& directory, const std::string& environment = {});
+
+// The same, with `in_child` called in the child process just before the
+// program starts (after the redirections): to set a resource limit, replace a
+// standard stream or drop privileges. It must only make system calls.
+RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child);
 
 // The path of the built executable and of the source tree.
 std::string ExecutablePath();
