@@ -1,0 +1,371 @@
+#include "runtime/file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "runtime/run_time_error.h"
+
+namespace brindlex {
+namespace {
+
+using platform::Condition;
+using platform::FakePlatform;
+
+// The DOS path, or "error N".
+std::string Resolve(FakePlatform& os, const std::string& name) {
+  try {
+    return ResolveFileName(os, name).dos_path;
+  } catch (const RunTimeError& error) {
+    return "error " + std::to_string(error.number());
+  }
+}
+
+// Every component as dos|written, with '*' marking one from the current directory.
+std::string Components(const ResolvedName& name) {
+  std::string out;
+  for (const ResolvedName::Component& component : name.components) {
+    if (!out.empty()) out += ' ';
+    out += component.dos + "|" + component.written;
+    if (component.from_current_directory) out += '*';
+  }
+  return out;
+}
+
+TEST(ResolveFileNameTest, BuildsTheDosPathByTheNameRules) {
+  struct Case {
+    std::string name;
+    std::string expected;  // the DOS path or "error N"
+  };
+  const std::vector<Case> cases = {
+      // Drive and current directory.
+      {"callers.log", "C:\\BBS\\CALLERS.LOG"},
+      {"CALLERS.LOG", "C:\\BBS\\CALLERS.LOG"},
+      {".\\callers.log", "C:\\BBS\\CALLERS.LOG"},
+      {"brindlex.dat", "C:\\BBS\\BRINDLEX.DAT"},
+      {"..\\LOGS\\x.y", "C:\\LOGS\\X.Y"},
+      {"c:/Logs/Today.Log", "C:/LOGS/TODAY.LOG"},
+      {"C:today.log", "C:\\BBS\\TODAY.LOG"},
+      {"\\today.log", "C:\\TODAY.LOG"},
+      {"d:/Logs/Today.Log", "error 68"},
+      {"D:x", "error 68"},
+      {"1:x", "error 68"},
+      {"::x", "error 68"},
+      // Capitals: ASCII letters only; every other byte is copied unchanged.
+      {"a b\x7f", "C:\\BBS\\A B\x7f"},
+      {"\x82t\xe9.\xff", "C:\\BBS\\\x82T\xe9.\xff"},
+      // The 8.3 rule.
+      {"CALLERLOGS", "C:\\BBS\\CALLERLO.GS"},
+      {"callerlogs", "C:\\BBS\\CALLERLO.GS"},
+      {"CALLERLOGS.TXT", "error 64"},
+      {"CALLS.TEXT", "C:\\BBS\\CALLS.TEX"},
+      {"ABCDEFGHIJKLMN", "C:\\BBS\\ABCDEFGH.IJK"},
+      {"ABCDEFGH.", "C:\\BBS\\ABCDEFGH."},
+      {"ABCDEFGH.IJKL", "C:\\BBS\\ABCDEFGH.IJK"},
+      {"CALLS.TEXT.OLD", "error 64"},
+      {"A.B.C", "error 64"},
+      {"LONGDIRECTORY\\x", "C:\\BBS\\LONGDIRE.CTO\\X"},
+      // Forbidden bytes.
+      {"call\ters.log", "error 64"},
+      {"callers,log", "error 64"},
+      {"\"callers.log\"", "error 64"},
+      {"c:\\bbs:x", "error 64"},
+      // Wildcards pass here; OpenForInput refuses them in the last component.
+      {"*.LOG", "C:\\BBS\\*.LOG"},
+      {"call?rs.*", "C:\\BBS\\CALL?RS.*"},
+      {"LOG*\\x", "C:\\BBS\\LOG*\\X"},
+      // Points.
+      {"logs\\.\\x", "C:\\BBS\\LOGS\\X"},
+      {"logs\\..\\x", "C:\\BBS\\X"},
+      {"a\\b\\..\\..\\..\\x", "C:\\X"},
+      {"..\\..\\x", "error 64"},
+      {"\\..\\x", "error 64"},
+      {"c:..", "C:\\"},
+      {".", "C:\\BBS\\"},
+      {"logs\\..", "C:\\BBS\\"},
+      {"...", "error 64"},
+      {".LOG", "error 64"},
+      {"..x", "error 64"},
+      {"logs\\.x", "error 64"},
+      // Separators: both kinds kept as written; a doubled one adds nothing.
+      {"a/b\\c", "C:\\BBS\\A/B\\C"},
+      {"logs\\\\x", "C:\\BBS\\LOGS\\X"},
+      {"//x", "C:/X"},
+      {"logs\\", "C:\\BBS\\LOGS\\"},
+      {"\\", "C:\\"},
+      {"C:", "C:\\BBS\\"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.SetCurrentDirectory("/bbs");
+    EXPECT_EQ(Resolve(os, c.name), c.expected) << "name: " << c.name;
+  }
+}
+
+TEST(ResolveFileNameTest, RefusesEveryControlByteAndTheElevenForbiddenBytes) {
+  std::string refused;
+  for (int byte = 0; byte < 0x20; ++byte) refused.push_back(static_cast<char>(byte));
+  refused += "\"+,:;<=>[]|";
+  for (char byte : refused) {
+    FakePlatform os;
+    for (const std::string& name : {std::string(1, byte) + "x", "ab" + std::string(1, byte),
+                                    "logs" + std::string(1, byte) + "\\x"}) {
+      EXPECT_EQ(Resolve(os, name), "error 64")
+          << "byte 0x" << std::hex << static_cast<int>(static_cast<unsigned char>(byte));
+    }
+  }
+  // Every other byte below 0x80 passes into the base.
+  for (int byte = 0x20; byte < 0x80; ++byte) {
+    const char c = static_cast<char>(byte);
+    if (refused.find(c) != std::string::npos || c == '.' || c == '\\' || c == '/') continue;
+    FakePlatform os;
+    EXPECT_NE(Resolve(os, std::string("x") + c), "error 64") << "byte 0x" << std::hex << byte;
+  }
+}
+
+// A name from the root through 13 directories of 8 bytes: its path has
+// 3 + 13 * 9 = 120 bytes before `last`.
+std::string DeepName(const std::string& last) {
+  std::string name = "\\";
+  for (int i = 0; i < 13; ++i) name += "ABCDEFGH\\";
+  return name + last;
+}
+
+TEST(ResolveFileNameTest, LimitsThePathTo129BytesAsTheyAreAdded) {
+  struct Case {
+    std::string name;
+    std::string error;  // "" when the name resolves
+  };
+  const std::vector<Case> cases = {
+      {DeepName("ABCDEF.XY"), ""},             // 129 bytes
+      {DeepName("ABCDEF.XYZ"), "error 64"},    // 130 bytes
+      {DeepName("ABCDE.XYZW"), ""},            // the dropped W never counts
+      {DeepName("ABCDEFGH\\"), ""},            // 129, ending in a separator
+      {DeepName("ABCDEFGH\\X"), "error 64"},
+      {DeepName("ABCDEFGH\\\\"), ""},          // a doubled separator adds no byte
+      {DeepName("ABCDEFGH\\."), "error 64"},   // the point is put in before it is dropped
+      {DeepName("ABCDEFG\\.."), "error 64"},   // the second point would be the 130th
+      {DeepName("ABCDEFG\\."), ""},            // 129 with the point, then dropped
+      {DeepName("ABCDEFGHI"), "error 64"},     // the inserted point is the 129th, I the 130th
+      {DeepName("ABCDEFGH"), ""},              // 128
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    const std::string got = Resolve(os, c.name);
+    if (c.error.empty()) {
+      EXPECT_LE(got.size(), 129u) << c.name;
+      EXPECT_EQ(got.rfind("C:\\ABCDEFGH\\", 0), 0u) << c.name << " -> " << got;
+    } else {
+      EXPECT_EQ(got, c.error) << c.name;
+    }
+  }
+  FakePlatform os;
+  EXPECT_EQ(Resolve(os, DeepName("ABCDEF.XY")).size(), 129u);
+  EXPECT_EQ(Resolve(os, DeepName("ABCDEFG\\.")), "C:" + DeepName("ABCDEFG\\"));
+}
+
+TEST(ResolveFileNameTest, ALongCurrentDirectoryCountsTowardsTheLimit) {
+  FakePlatform os;
+  const std::string directory = "/" + std::string(126, 'd');  // "C:\" + 126 + "\" = 130
+  os.SetCurrentDirectory(directory);
+  EXPECT_EQ(Resolve(os, "x"), "error 64");
+  EXPECT_EQ(Resolve(os, "\\x"), "C:\\X");
+  os.SetCurrentDirectory("/" + std::string(125, 'd'));
+  EXPECT_EQ(Resolve(os, "C:").size(), 129u);
+  EXPECT_EQ(Resolve(os, "x"), "error 64");
+}
+
+TEST(ResolveFileNameTest, TakesTheCurrentDirectoryInCapitalsWithItsHostSpelling) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/Srv/bbs.Main");
+  const ResolvedName name = ResolveFileName(os, "Logs\\callerlogs");
+  EXPECT_EQ(name.dos_path, "C:\\SRV\\BBS.MAIN\\LOGS\\CALLERLO.GS");
+  EXPECT_EQ(Components(name), "SRV|Srv* BBS.MAIN|bbs.Main* LOGS|Logs CALLERLO.GS|callerlo.gs");
+
+  EXPECT_EQ(Components(ResolveFileName(os, "..\\x.y")), "SRV|Srv* X.Y|x.y");
+  EXPECT_EQ(Components(ResolveFileName(os, "c:/A/b.c")), "A|A B.C|b.c");
+  EXPECT_EQ(Components(ResolveFileName(os, "C:")), "SRV|Srv* BBS.MAIN|bbs.Main* |");
+
+  os.SetCurrentDirectory("/");
+  const ResolvedName at_root = ResolveFileName(os, "x");
+  EXPECT_EQ(at_root.dos_path, "C:\\X");
+  EXPECT_EQ(Components(at_root), "X|x");
+  EXPECT_EQ(Resolve(os, "..\\x"), "error 64");
+}
+
+TEST(ResolveFileNameTest, AnUnknownDriveOrCurrentDirectoryIsDeviceUnavailable) {
+  {
+    FakePlatform os;
+    os.FailCall(1, Condition::kDeviceUnavailable);  // the drive query
+    EXPECT_EQ(Resolve(os, "c:\\x"), "error 68");
+  }
+  {
+    FakePlatform os;
+    os.FailCall(1, Condition::kDeviceUnavailable);
+    EXPECT_EQ(Resolve(os, "x"), "error 68");
+  }
+  {
+    FakePlatform os;
+    os.SetCurrentDirectory("");
+    EXPECT_EQ(Resolve(os, "x"), "error 68");
+    EXPECT_EQ(Resolve(os, "C:x"), "error 68");
+    // A name from the root needs no current directory.
+    EXPECT_EQ(Resolve(os, "C:\\x"), "C:\\X");
+  }
+  {
+    // No other drive is ever asked about.
+    FakePlatform os;
+    EXPECT_EQ(Resolve(os, "e:\\x"), "error 68");
+    EXPECT_EQ(os.CallCount(), 0);
+  }
+}
+
+TEST(HostPathTest, FindsExistingFilesWhateverTheirLetterCase) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/bbs");
+  os.AddFile("/bbs/Callers.Log", "x");
+  os.AddFile("/Logs/Today.Log", "x");
+  os.AddFile("/bbs/Sub/Deep/Data.Txt", "x");
+  struct Case {
+    std::string name;
+    std::string host_path;
+  };
+  const std::vector<Case> cases = {
+      {"callers.log", "/bbs/Callers.Log"},
+      {"CALLERS.LOG", "/bbs/Callers.Log"},
+      {".\\callers.log", "/bbs/Callers.Log"},
+      {"C:\\BBS\\callers.LOG", "/bbs/Callers.Log"},
+      {"c:/logs/today.log", "/Logs/Today.Log"},
+      {"..\\LOGS\\TODAY.LOG", "/Logs/Today.Log"},
+      {"sub\\deep\\..\\DEEP\\data.txt", "/bbs/Sub/Deep/Data.Txt"},
+      {"new.txt", "/bbs/new.txt"},                 // no match: as written
+      {"nodir\\New.Txt", "/bbs/nodir/New.Txt"},    // a missing directory likewise
+      {"logs\\", "/bbs/logs/"},
+      {"sub\\", "/bbs/Sub/"},
+      {"\\", "/"},
+      {"sub\\\\deep\\data.txt", "/bbs/Sub/Deep/Data.Txt"},
+  };
+  for (const Case& c : cases) {
+    const ResolvedName name = ResolveFileName(os, c.name);
+    EXPECT_EQ(HostPathForOpen(os, name), c.host_path) << "name: " << c.name;
+  }
+}
+
+TEST(HostPathTest, PrefersTheWrittenSpellingThenTheDosSpellingThenByteOrder) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/bbs");
+  os.AddFile("/bbs/report.txt", "x");
+  os.AddFile("/bbs/REPORT.TXT", "x");
+  os.AddFile("/bbs/Report.Txt", "x");
+  os.AddFile("/bbs/data.LOG", "x");
+  os.AddFile("/bbs/Data.Log", "x");
+  os.AddFile("/bbs/DaTa.log", "x");
+  os.AddFile("/bbs/Data.Logs", "x");
+  struct Case {
+    std::string name;
+    std::string host_path;
+  };
+  const std::vector<Case> cases = {
+      {"report.txt", "/bbs/report.txt"},
+      {"Report.Txt", "/bbs/Report.Txt"},
+      {"rePort.txt", "/bbs/REPORT.TXT"},
+      {"DATA.log", "/bbs/DaTa.log"},
+      {"Data.LOG", "/bbs/DaTa.log"},
+      {"data.LOG", "/bbs/data.LOG"},
+  };
+  for (const Case& c : cases) {
+    const ResolvedName name = ResolveFileName(os, c.name);
+    EXPECT_EQ(HostPathForOpen(os, name), c.host_path) << "name: " << c.name;
+  }
+}
+
+TEST(HostPathTest, KeepsTheHostSpellingOfTheCurrentDirectory) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/Srv/BBS");
+  os.AddFile("/srv/bbs/x.txt", "x");  // another directory on a case-sensitive host
+  os.AddFile("/Srv/Logs/A.Log", "x");
+  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "x.txt")), "/Srv/BBS/x.txt");
+  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "..\\logs\\a.log")), "/Srv/Logs/A.Log");
+  // Named from the root, the same directories are looked up like any others.
+  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "\\srv\\bbs\\X.TXT")), "/srv/bbs/x.txt");
+  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "\\SRV\\BBS\\X.TXT")), "/Srv/BBS/X.TXT");
+}
+
+TEST(HostPathTest, AFailedListingLeavesTheWrittenSpelling) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/bbs");
+  os.AddFile("/bbs/Callers.Log", "x");
+  const ResolvedName name = ResolveFileName(os, "callers.log");
+  const int before = os.CallCount();
+  // EntryExists for the written and for the DOS spelling, then the listing.
+  os.FailCall(before + 3, Condition::kIoError);
+  EXPECT_EQ(HostPathForOpen(os, name), "/bbs/callers.log");
+  EXPECT_EQ(HostPathForOpen(os, name), "/bbs/Callers.Log");
+}
+
+TEST(HostPathTest, CreatesTheLastComponentAsWrittenWithThe83Changes) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/bbs");
+  os.AddDirectory("/bbs/Reports");
+  struct Case {
+    std::string name;
+    std::string host_path;
+  };
+  const std::vector<Case> cases = {
+      {"lastten.txt", "/bbs/lastten.txt"},
+      {"LastTen.Txt", "/bbs/LastTen.Txt"},
+      {"CALLERLOGS", "/bbs/CALLERLO.GS"},
+      {"callerlogs", "/bbs/callerlo.gs"},
+      {"Calls.Text", "/bbs/Calls.Tex"},
+      {"reports\\week.txt", "/bbs/Reports/week.txt"},
+      {"REPORTS\\..\\reports\\Week.Txt", "/bbs/Reports/Week.Txt"},
+      {"c:/tmp/out.txt", "/tmp/out.txt"},
+  };
+  for (const Case& c : cases) {
+    const ResolvedName name = ResolveFileName(os, c.name);
+    EXPECT_EQ(HostPathForCreate(os, name), c.host_path) << "name: " << c.name;
+  }
+}
+
+TEST(HostPathTest, MapsTheDosReservedNamesToHostDevices) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> device;
+  };
+  const std::vector<Case> cases = {
+      {"NUL", "/dev/null"},
+      {"nul.txt", "/dev/null"},
+      {"c:\\logs\\Nul.Log", "/dev/null"},
+      {"CON", "/dev/tty"},
+      {"con.", "/dev/tty"},
+      {"aux", "/dev/ttyS0"},
+      {"COM1", "/dev/ttyS0"},
+      {"com2.dat", "/dev/ttyS1"},
+      {"COM3", "/dev/ttyS2"},
+      {"Com4", "/dev/ttyS3"},
+      {"prn", "/dev/lp0"},
+      {"LPT1", "/dev/lp0"},
+      {"lpt2.x", "/dev/lp1"},
+      {"LPT3", "/dev/lp2"},
+      {"COM5", std::nullopt},
+      {"LPT4", std::nullopt},
+      {"LPT", std::nullopt},
+      {"NULL", std::nullopt},
+      {"CONSOLE", std::nullopt},
+      {"XNUL", std::nullopt},
+      {"NUL\\x", std::nullopt},
+      {"logs\\", std::nullopt},
+      {"callers.log", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    const ResolvedName name = ResolveFileName(os, c.name);
+    EXPECT_EQ(ReservedDeviceHostPath(name), c.device) << "name: " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
