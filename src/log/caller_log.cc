@@ -1,7 +1,138 @@
 #include "log/caller_log.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "log/caller_entry.h"
+#include "log/text_ops.h"
+#include "runtime/byte_source.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
-void ScanCallerLog(RunContext&, FileChannel&, RecentCallers&) {}
-HeldText ReadLine(RunContext&, FileChannel&) { Raise(ErrorCode::kInputPastEndOfFile); }
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr std::string_view kMarker = "CALLER #";
+constexpr std::size_t kMarkerLength = kMarker.size();
+
+// A line fails for want of memory long before it could outgrow a text.
+static_assert(TextMemory::kCapacity / 2 < kMaxTextLength);
+
+// The whole line, as ReadLine returns it.
+class WholeLine {
+ public:
+  void Append(std::string_view piece) { bytes_.append(piece); }
+  std::size_t size() const { return bytes_.size(); }
+  std::string Take() && { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+// A line that is only measured: its length and its first bytes, enough for
+// the marker test.
+class MeasuredLine {
+ public:
+  void Append(std::string_view piece) {
+    if (size_ < kMarkerLength) {
+      const std::size_t n = std::min(kMarkerLength - size_, piece.size());
+      std::memcpy(head_ + size_, piece.data(), n);
+    }
+    size_ += piece.size();
+  }
+  std::size_t size() const { return size_; }
+  std::string_view head() const { return {head_, std::min(size_, kMarkerLength)}; }
+
+ private:
+  char head_[kMarkerLength] = {};
+  std::size_t size_ = 0;
+};
+
+// The part of a line read so far stays held while it grows into a longer
+// copy, so a line that has reached `length` bytes needs twice that free
+// beside everything else that is held.
+void RequireLineRoom(const TextMemory& memory, std::size_t length) {
+  memory.Require(2 * length);
+}
+
+// Appends a run of bytes that holds no line end; NUL bytes are dropped.
+template <typename Line>
+void AppendDroppingNul(Line& line, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    if (nul == nullptr) {
+      line.Append(bytes);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
+    line.Append(bytes.substr(0, at));
+    bytes.remove_prefix(at + 1);
+  }
+}
+
+// Reads the next line into `line`. Works a buffer at a time: a CR is found
+// with memchr, and the bytes before it are appended in one piece. A CR that
+// directly follows an LF (the raw byte before it, a dropped NUL included) is
+// an ordinary byte. The room for the line is checked before every refill of
+// the buffer and when the line is complete, so a line too long for text
+// memory fails with 14 before anything further is read.
+template <typename Line>
+void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
+  if (InputAtEnd(channel)) Raise(ErrorCode::kInputPastEndOfFile);
+  bool after_lf = false;
+  for (;;) {
+    RequireLineRoom(memory, line.size());
+    const std::string_view data = BufferedData(channel);
+    if (data.empty()) return;  // the data end in the middle of the line
+    if (after_lf && data.front() == kCr) {
+      line.Append(data.substr(0, 1));
+      Consume(channel, 1);
+      after_lf = false;
+      continue;
+    }
+    const void* cr = std::memchr(data.data(), kCr, data.size());
+    if (cr == nullptr) {
+      AppendDroppingNul(line, data);
+      Consume(channel, data.size());
+      after_lf = data.back() == kLf;
+      continue;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
+    AppendDroppingNul(line, data.substr(0, at));
+    Consume(channel, at + 1);
+    if (at > 0 && data[at - 1] == kLf) {
+      line.Append(data.substr(at, 1));
+      after_lf = false;
+      continue;
+    }
+    RequireLineRoom(memory, line.size());
+    const int next = TakeByte(channel);
+    if (next != kNoByte && next != kLf) PutBack(channel);
+    return;
+  }
+}
+
+}  // namespace
+
+void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers) {
+  while (!InputAtEnd(channel)) {
+    MeasuredLine line;
+    ReadLineInto(run.memory, channel, line);
+    if (!TextEquals(TextLeft(line.head(), kMarkerLength), kMarker)) continue;
+    const HeldText detail = ReadLine(run, channel);
+    AddCaller(callers, MakeCallerEntry(run.memory, detail.view()));
+  }
+}
+
+HeldText ReadLine(RunContext& run, FileChannel& channel) {
+  WholeLine line;
+  ReadLineInto(run.memory, channel, line);
+  return HeldText(run.memory, std::move(line).Take());
+}
+
 }  // namespace brindlex
