@@ -199,9 +199,11 @@ TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
   EXPECT_EQ(Name(os_->Truncate(file.handle)), "kOk");
   os_->Close(file.handle);
 
-  // No writer: the open must not wait for one.
+  // Neither end waits for the other: without a reader there is no device to
+  // write to, and without a writer a read meets the end.
   const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(Name(OpenAndClose(fifo, true)), "kDeviceUnavailable");
   ASSERT_EQ(Name(os_->OpenForReading(fifo, &file)), "kOk");
   EXPECT_TRUE(file.character_device);
 
