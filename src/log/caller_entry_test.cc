@@ -1,0 +1,106 @@
+#include "log/caller_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/run_time_error.h"
+
+namespace brindlex {
+namespace {
+
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// The 27 bytes at the end of a detail line that the derivation drops unseen.
+const std::string kTail = " on node 1 at 2400 baud  ok";
+
+std::string Detail(const std::string& kept) { return kept + kTail; }
+
+TEST(MakeCallerEntryTest, DerivesEveryEdgeOfTheLayout) {
+  ASSERT_EQ(kTail.size(), 27u);
+  struct Case {
+    const char* what;
+    std::string detail;
+    std::string entry;  // empty: error 5
+  };
+  const std::vector<Case> cases = {
+      {"worked example", Detail("JOHN DOE called at 10:15 on 09/16/91"),
+       "JOHN DOE - at 10:15 on 09/16/91."},
+      {"separator at position 1", Detail("called at 10:15 on 09/16/91"), "- at 10:15 on 09/16/91."},
+      {"short s gives the name twice", Detail("AL called at 9:05"), "AL - AL called at 9:05."},
+      {"separator ends s", Detail("JOHN DOE called at"), "JOHN DOE - JOHN DOE called at."},
+      {"spaces around the name", Detail("   JANE ROE    called at 22:01 on 12/31/91   "),
+       "JANE ROE    - 22:01 on 12/31/91."},
+      {"spaces before an empty name", Detail("   called at 10:15 on 09/16/91"),
+       "- at 10:15 on 09/16/91."},
+      {"time part of spaces only", Detail("JOHN DOE called at" + std::string(20, ' ')),
+       "JOHN DOE -."},
+      {"tab before the name", Detail("\tJOHN DOE called at 10:15 on 09/16/91"),
+       "\tJOHN DOE - at 10:15 on 09/16/91."},
+      {"LF at the start", Detail("\nJOHN DOE called at 10:15 on 09/16/91"),
+       "\nJOHN DOE - at 10:15 on 09/16/91."},
+      {"separator twice", Detail("JOHN called at HOME called at 10:15 on 09/16/91"),
+       "JOHN - at 10:15 on 09/16/91."},
+      {"code page 437 bytes kept", Detail("Jos\x82 M\x81ller called at 10:15 on 09/16/91"),
+       "Jos\x82 M\x81ller - at 10:15 on 09/16/91."},
+      {"second separator in the tail", "JOHN called at 10:15" + std::string("called at 10:15 on 09/16/91"),
+       "JOHN - JOHN called at 10:15."},
+      {"empty line", "", ""},
+      {"26 bytes", kTail.substr(1), ""},
+      {"exactly 27 bytes", kTail, ""},
+      {"27 bytes holding the separator", "called at 10:15 on 09/16/91", ""},
+      {"separator wholly in the tail", "JOHN DOE called at 10:15 on 09/16/91", ""},
+      {"separator reaching into the tail", "JOHN DOE call" + std::string("ed at") + kTail.substr(5),
+       ""},
+      {"separator in other letter case", Detail("JOHN DOE Called at 10:15 on 09/16/91"), ""},
+      {"no separator", Detail("JOHN DOE at 10:15 on 09/16/91"), ""},
+      {"marker line as detail line", "CALLER #2", ""},
+  };
+  for (const Case& c : cases) {
+    TextMemory memory;
+    std::string entry;
+    const int error =
+        ErrorOf([&] { entry = MakeCallerEntry(memory, c.detail).bytes(); });
+    if (c.entry.empty()) {
+      EXPECT_EQ(error, 5) << c.what;
+    } else {
+      EXPECT_EQ(error, 0) << c.what;
+      EXPECT_EQ(entry, c.entry) << c.what;
+    }
+    EXPECT_EQ(memory.InUse(), 0u) << c.what;
+  }
+}
+
+TEST(MakeCallerEntryTest, WorkedExampleSizes) {
+  const std::string detail = Detail("JOHN DOE called at 10:15 on 09/16/91");
+  ASSERT_EQ(detail.size(), 63u);
+  TextMemory memory;
+  const HeldText entry = MakeCallerEntry(memory, detail);
+  EXPECT_EQ(entry.size(), 32u);
+  EXPECT_EQ(memory.InUse(), 32u);  // only the entry outlives the derivation
+}
+
+// The derivation holds s, name and tail together at its peak: 36 + 9 + 20
+// bytes for the worked example.
+TEST(MakeCallerEntryTest, NeedsRoomForItsTextsAtThePeak) {
+  const std::string detail = Detail("JOHN DOE called at 10:15 on 09/16/91");
+  for (const std::size_t free_bytes : {65u, 64u, 10u}) {
+    TextMemory memory;
+    memory.Acquire(TextMemory::kCapacity - free_bytes);
+    EXPECT_EQ(ErrorOf([&] { MakeCallerEntry(memory, detail); }), free_bytes >= 65 ? 0 : 14)
+        << free_bytes << " bytes free";
+    EXPECT_EQ(memory.Free(), free_bytes) << "the intermediate texts are released";
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
