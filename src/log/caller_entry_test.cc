@@ -23,7 +23,9 @@ int ErrorOf(const std::function<void()>& action) {
 // The 27 bytes at the end of a detail line that the derivation drops unseen.
 const std::string kTail = " on node 1 at 2400 baud  ok";
 
-std::string Detail(const std::string& kept) { return kept + kTail; }
+std::string Detail(const std::string& kept) {
+  return kept + kTail;
+}
 
 TEST(MakeCallerEntryTest, DerivesEveryEdgeOfTheLayout) {
   ASSERT_EQ(kTail.size(), 27u);
@@ -52,7 +54,8 @@ TEST(MakeCallerEntryTest, DerivesEveryEdgeOfTheLayout) {
        "JOHN - at 10:15 on 09/16/91."},
       {"code page 437 bytes kept", Detail("Jos\x82 M\x81ller called at 10:15 on 09/16/91"),
        "Jos\x82 M\x81ller - at 10:15 on 09/16/91."},
-      {"second separator in the tail", "JOHN called at 10:15" + std::string("called at 10:15 on 09/16/91"),
+      {"second separator in the tail",
+       "JOHN called at 10:15" + std::string("called at 10:15 on 09/16/91"),
        "JOHN - JOHN called at 10:15."},
       {"empty line", "", ""},
       {"26 bytes", kTail.substr(1), ""},
@@ -68,8 +71,7 @@ TEST(MakeCallerEntryTest, DerivesEveryEdgeOfTheLayout) {
   for (const Case& c : cases) {
     TextMemory memory;
     std::string entry;
-    const int error =
-        ErrorOf([&] { entry = MakeCallerEntry(memory, c.detail).bytes(); });
+    const int error = ErrorOf([&] { entry = MakeCallerEntry(memory, c.detail).bytes(); });
     if (c.entry.empty()) {
       EXPECT_EQ(error, 5) << c.what;
     } else {

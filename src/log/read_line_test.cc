@@ -50,7 +50,11 @@ class OpenLog {
 
 using Lines = std::vector<std::string>;
 
-std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+const std::string kEof = "\x1A";
+
+std::string Bytes(const char* text, std::size_t size) {
+  return std::string(text, size);
+}
 
 TEST(ReadLineTest, LineEndsAndTheEndOfTheData) {
   const std::string a511(511, 'a');
@@ -73,10 +77,10 @@ TEST(ReadLineTest, LineEndsAndTheEndOfTheData) {
       {"LF only", "abc\ndef\n", {"abc\ndef\n"}},
       {"no final line end", "abc\r\ndef", {"abc", "def"}},
       {"empty log", "", {}},
-      {"0x1A first", "\x1A" "abc\r\n", {}},
-      {"0x1A after the last line end", "abc\r\n\x1A" "def\r\n", {"abc"}},
-      {"0x1A inside a line", "ab\x1A" "cd\r\n", {"ab"}},
-      {"0x1A after a CR", "abc\r\x1A\n", {"abc"}},
+      {"0x1A first", kEof + "abc\r\n", {}},
+      {"0x1A after the last line end", "abc\r\n" + kEof + "def\r\n", {"abc"}},
+      {"0x1A inside a line", "ab" + kEof + "cd\r\n", {"ab"}},
+      {"0x1A after a CR", "abc\r" + kEof + "\n", {"abc"}},
       {"NUL dropped", Bytes("a\0b\0\r\n", 6), {"ab"}},
       {"a line of NULs is an empty line", Bytes("\0\0\0\r\nabc", 8), {"", "abc"}},
       {"a lone NUL is a line", Bytes("\0", 1), {""}},
@@ -87,9 +91,10 @@ TEST(ReadLineTest, LineEndsAndTheEndOfTheData) {
       {"CR across a refill", a511 + "\rb", {a511, "b"}},
       {"LF CR across a refill", a511 + "\n\rb\r\n", {a511 + "\n\rb"}},
       {"LF CR at the buffer end", a511.substr(1) + "\n\rb\r\n", {a511.substr(1) + "\n\rb"}},
-      {"0x1A at a refill", std::string(512, 'a') + "\x1A" "zz\r\n", {std::string(512, 'a')}},
+      {"0x1A at a refill", std::string(512, 'a') + kEof + "zz\r\n", {std::string(512, 'a')}},
       {"NULs across a refill", std::string(600, '\0') + "ab\r\n", {"ab"}},
-      {"a line of several thousand bytes", std::string(5000, 'x') + "\r\nend",
+      {"a line of several thousand bytes",
+       std::string(5000, 'x') + "\r\nend",
        {std::string(5000, 'x'), "end"}},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,7 @@ std::string_view TextLeft(std::string_view t, std::ptrdiff_t n, const std::sourc
   return t.substr(0, static_cast<std::size_t>(n));
 }
 
-std::string_view TextRight(std::string_view t, std::ptrdiff_t n,
-                           const std::source_location& site) {
+std::string_view TextRight(std::string_view t, std::ptrdiff_t n, const std::source_location& site) {
   if (n < 0) Raise(ErrorCode::kIllegalFunctionCall, site);
   const auto count = static_cast<std::size_t>(n);
   if (count >= t.size()) return t;
@@ -33,7 +32,9 @@ std::string TextJoin(std::string_view a, std::string_view b, const std::source_l
   return joined;
 }
 
-bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
+bool TextEquals(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 std::string_view TextTrimRight(std::string_view t) {
   const std::size_t last = t.find_last_not_of(' ');
