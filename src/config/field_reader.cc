@@ -1,7 +1,159 @@
 #include "config/field_reader.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "config/parse_number.h"
+#include "runtime/byte_source.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
-HeldText ReadTextField(RunContext&, FileChannel&) { Raise(ErrorCode::kInputPastEndOfFile); }
-std::int16_t ReadIntegerField(RunContext&, FileChannel&) { Raise(ErrorCode::kInputPastEndOfFile); }
+namespace {
+
+constexpr int kNul = 0x00;
+constexpr int kLf = 0x0A;
+constexpr int kCr = 0x0D;
+constexpr int kSpace = 0x20;
+constexpr int kQuote = 0x22;
+constexpr int kComma = 0x2C;
+
+// The bytes of a field as they are collected, held in text memory: while a
+// field is read its bytes are there twice, as collected and as the value.
+class CollectedBytes {
+ public:
+  explicit CollectedBytes(TextMemory& memory) : memory_(memory) {}
+  CollectedBytes(const CollectedBytes&) = delete;
+  CollectedBytes& operator=(const CollectedBytes&) = delete;
+  ~CollectedBytes() { memory_.Release(bytes_.size()); }
+
+  // Raises 14 when the byte does not fit.
+  void Add(int byte) {
+    memory_.Acquire(1);
+    bytes_.push_back(static_cast<char>(byte));
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  TextMemory& memory_;
+  std::string bytes_;
+};
+
+// The keyboard and the serial ports would wait for a byte that the user has
+// not typed yet, so the byte after a CR is not looked at there.
+bool LooksPastLineEnd(const FileChannel& channel) {
+  return !(channel.character_device && !channel.path.empty() && channel.path.back() == ':');
+}
+
+// After a CR that ends a field: an LF directly after it belongs to the line end.
+void FinishLineEnd(FileChannel& channel) {
+  if (!LooksPastLineEnd(channel)) return;
+  const int next = TakeByte(channel);
+  if (next != kLf && next != kNoByte) PutBack(channel);
+}
+
+// The first byte of a field other than a space; 62 when the data end first.
+int FirstByte(FileChannel& channel) {
+  int byte = TakeByte(channel);
+  while (byte == kSpace) byte = TakeByte(channel);
+  if (byte == kNoByte) Raise(ErrorCode::kInputPastEndOfFile);
+  return byte;
+}
+
+// After a quoted field and after a number that ended at a space: up to and
+// including the comma or line end, or up to the next field's first byte.
+void SkipSeparator(FileChannel& channel) {
+  int byte = TakeByte(channel);
+  while (byte == kSpace) byte = TakeByte(channel);
+  if (byte == kComma || byte == kNoByte) return;
+  if (byte == kCr) {
+    FinishLineEnd(channel);
+    return;
+  }
+  PutBack(channel);
+}
+
+void ReadQuoted(FileChannel& channel, CollectedBytes& collected) {
+  for (int byte = TakeByte(channel); byte != kQuote && byte != kNoByte;
+       byte = TakeByte(channel)) {
+    if (byte != kNul) collected.Add(byte);
+  }
+  SkipSeparator(channel);
+}
+
+// Collects up to a comma, a line end or the end of the data. LFs are dropped,
+// and so is a CR directly after a run of them: an LF alone never ends a line.
+void ReadUnquoted(FileChannel& channel, int byte, CollectedBytes& collected) {
+  bool after_lf = false;
+  for (;; byte = TakeByte(channel)) {
+    if (byte == kNoByte || byte == kComma) return;
+    if (byte == kCr) {
+      if (!after_lf) {
+        FinishLineEnd(channel);
+        return;
+      }
+      after_lf = false;
+    } else if (byte == kLf) {
+      after_lf = true;
+    } else if (byte != kNul) {
+      collected.Add(byte);
+      after_lf = false;
+    }
+  }
+}
+
+// The value of an unquoted field: without its leading spaces and tabs, and
+// then either the part between a leading quotation mark and the next one, or
+// the rest without its trailing spaces.
+std::string UnquotedValue(const std::string& bytes) {
+  const std::size_t start = bytes.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  if (bytes[start] == kQuote) {
+    const std::size_t close = bytes.find(static_cast<char>(kQuote), start + 1);
+    const std::size_t end = close == std::string::npos ? bytes.size() : close;
+    return bytes.substr(start + 1, end - start - 1);
+  }
+  const std::size_t last = bytes.find_last_not_of(' ');
+  return bytes.substr(start, last - start + 1);
+}
+
+}  // namespace
+
+HeldText ReadTextField(RunContext& run, FileChannel& channel) {
+  const int first = FirstByte(channel);
+  CollectedBytes collected(run.memory);
+  if (first == kQuote) {
+    ReadQuoted(channel, collected);
+    return HeldText(run.memory, collected.bytes());
+  }
+  ReadUnquoted(channel, first, collected);
+  return HeldText(run.memory, UnquotedValue(collected.bytes()));
+}
+
+std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel) {
+  CollectedBytes collected(run.memory);
+  bool after_lf = false;
+  for (int byte = FirstByte(channel);; byte = TakeByte(channel)) {
+    if (byte == kNoByte || byte == kComma) break;
+    if (byte == kSpace) {
+      SkipSeparator(channel);
+      break;
+    }
+    if (byte == kCr) {
+      if (!after_lf) {
+        FinishLineEnd(channel);
+        break;
+      }
+      after_lf = false;
+    } else if (byte != kNul) {
+      // An LF is part of the number: ParseNumber reads it as a blank.
+      collected.Add(byte);
+      after_lf = byte == kLf;
+    }
+  }
+  // The text ParseNumber reads is a copy of the collected bytes.
+  run.memory.Require(collected.bytes().size());
+  return ParseNumber(collected.bytes());
+}
+
 }  // namespace brindlex
