@@ -39,6 +39,14 @@ class CollectedBytes {
   std::string bytes_;
 };
 
+// The next byte other than NUL: NUL bytes are ignored wherever they stand,
+// between fields and line ends as much as inside fields.
+int TakeFieldByte(FileChannel& channel) {
+  int byte = TakeByte(channel);
+  while (byte == kNul) byte = TakeByte(channel);
+  return byte;
+}
+
 // The keyboard and the serial ports would wait for a byte that the user has
 // not typed yet, so the byte after a CR is not looked at there.
 bool LooksPastLineEnd(const FileChannel& channel) {
@@ -48,14 +56,14 @@ bool LooksPastLineEnd(const FileChannel& channel) {
 // After a CR that ends a field: an LF directly after it belongs to the line end.
 void FinishLineEnd(FileChannel& channel) {
   if (!LooksPastLineEnd(channel)) return;
-  const int next = TakeByte(channel);
+  const int next = TakeFieldByte(channel);
   if (next != kLf && next != kNoByte) PutBack(channel);
 }
 
 // The first byte of a field other than a space; 62 when the data end first.
 int FirstByte(FileChannel& channel) {
-  int byte = TakeByte(channel);
-  while (byte == kSpace) byte = TakeByte(channel);
+  int byte = TakeFieldByte(channel);
+  while (byte == kSpace) byte = TakeFieldByte(channel);
   if (byte == kNoByte) Raise(ErrorCode::kInputPastEndOfFile);
   return byte;
 }
@@ -63,8 +71,8 @@ int FirstByte(FileChannel& channel) {
 // After a quoted field and after a number that ended at a space: up to and
 // including the comma or line end, or up to the next field's first byte.
 void SkipSeparator(FileChannel& channel) {
-  int byte = TakeByte(channel);
-  while (byte == kSpace) byte = TakeByte(channel);
+  int byte = TakeFieldByte(channel);
+  while (byte == kSpace) byte = TakeFieldByte(channel);
   if (byte == kComma || byte == kNoByte) return;
   if (byte == kCr) {
     FinishLineEnd(channel);
@@ -74,9 +82,9 @@ void SkipSeparator(FileChannel& channel) {
 }
 
 void ReadQuoted(FileChannel& channel, CollectedBytes& collected) {
-  for (int byte = TakeByte(channel); byte != kQuote && byte != kNoByte;
-       byte = TakeByte(channel)) {
-    if (byte != kNul) collected.Add(byte);
+  for (int byte = TakeFieldByte(channel); byte != kQuote && byte != kNoByte;
+       byte = TakeFieldByte(channel)) {
+    collected.Add(byte);
   }
   SkipSeparator(channel);
 }
@@ -85,7 +93,7 @@ void ReadQuoted(FileChannel& channel, CollectedBytes& collected) {
 // and so is a CR directly after a run of them: an LF alone never ends a line.
 void ReadUnquoted(FileChannel& channel, int byte, CollectedBytes& collected) {
   bool after_lf = false;
-  for (;; byte = TakeByte(channel)) {
+  for (;; byte = TakeFieldByte(channel)) {
     if (byte == kNoByte || byte == kComma) return;
     if (byte == kCr) {
       if (!after_lf) {
@@ -95,7 +103,7 @@ void ReadUnquoted(FileChannel& channel, int byte, CollectedBytes& collected) {
       after_lf = false;
     } else if (byte == kLf) {
       after_lf = true;
-    } else if (byte != kNul) {
+    } else {
       collected.Add(byte);
       after_lf = false;
     }
@@ -133,7 +141,7 @@ HeldText ReadTextField(RunContext& run, FileChannel& channel) {
 std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel) {
   CollectedBytes collected(run.memory);
   bool after_lf = false;
-  for (int byte = FirstByte(channel);; byte = TakeByte(channel)) {
+  for (int byte = FirstByte(channel);; byte = TakeFieldByte(channel)) {
     if (byte == kNoByte || byte == kComma) break;
     if (byte == kSpace) {
       SkipSeparator(channel);
@@ -145,7 +153,7 @@ std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel) {
         break;
       }
       after_lf = false;
-    } else if (byte != kNul) {
+    } else {
       // An LF is part of the number: ParseNumber reads it as a blank.
       collected.Add(byte);
       after_lf = byte == kLf;

@@ -80,8 +80,11 @@ TEST(ReadFieldTest, TextFields) {
       {"A\"B\"C,D", {"A\"B\"C", "D"}},
       {"\t\"AB\"CD,E", {"AB", "E"}},
       {"\t\"AB,C", {"AB", "C"}},
-      // NUL bytes are dropped.
+      // NUL bytes are ignored wherever they stand.
       {"A\0B,\"C\0D\"\r\n\0E"s, {"AB", "CD", "E"}},
+      {"\"A\"\0\r\0\nB\0 \0\r\0\n\0 \0\"C,D\""s, {"A", "B", "C,D"}},
+      {"A\r\n\0"s, {"A"}},
+      {"\0\0"s, {}},
       // The data end at the first 0x1A.
       {"A\x1A,B\r\n", {"A"}},
       {"\"A\x1A\"B", {"A"}},
