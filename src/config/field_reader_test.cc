@@ -111,10 +111,10 @@ TEST(ReadFieldTest, IntegerFields) {
       // An LF is collected and read as a blank; a CR right after it is dropped.
       {"1\n2\r\n3", {12, 3}, kInputPastEnd},
       {"1\n\r2\r3", {12, 3}, kInputPastEnd},
-      {"1\0" "2,3"s, {12, 3}, kInputPastEnd},
+      {"1\0002,3"s, {12, 3}, kInputPastEnd},
       {"\"5\",6", {0, 6}, kInputPastEnd},
       {"1E1\t,&H14", {10, 20}, kInputPastEnd},
-      {"21\x1A" "5", {21}, kInputPastEnd},
+      {"21\0325", {21}, kInputPastEnd},
       {"3,40000,4", {3}, 6},
       {"3,20.5%,4", {3}, 13},
   };

@@ -54,7 +54,9 @@ Loaded LoadFrom(const std::string& bytes) {
   return loaded;
 }
 
-Loaded Failed(int error) { return {{}, {}, {}, 0, error}; }
+Loaded Failed(int error) {
+  return {{}, {}, {}, 0, error};
+}
 
 TEST(LoadSettingsTest, FileContents) {
   struct Case {
@@ -72,14 +74,14 @@ TEST(LoadSettingsTest, FileContents) {
       {"A.LOG\nB.TXT\nTitle\n7\n", Failed(62)},
       {"A.LOG\r\nB.TXT\r\nTitle\r\n7\x1A\r\n", {"A.LOG", "B.TXT", "Title", 7}},
       {"A.LOG\r\nB.TXT\r\nTitle\r\n7\r\n\x1A", {"A.LOG", "B.TXT", "Title", 7}},
-      {"A.LOG\r\nB.TXT\r\nTitle\r\n\x1A" "7\r\n", Failed(62)},
+      {"A.LOG\r\nB.TXT\r\nTitle\r\n\0327\r\n", Failed(62)},
       {"A.LOG\r\nB.TXT\r\nTitle\r\n", Failed(62)},
       {"A.LOG\r\nB.TXT\r\nTitle\r\n   ", Failed(62)},
       {"", Failed(62)},
-      {"\x1A" "A.LOG\r\nB.TXT\r\nTitle\r\n7\r\n", Failed(62)},
+      {"\032A.LOG\r\nB.TXT\r\nTitle\r\n7\r\n", Failed(62)},
       {"\"A,LOG\",\"B\r\nTXT\",\"T, t\"\r\n5", {"A,LOG", "B\r\nTXT", "T, t", 5}},
       {"\"AB\"CD\r\nE.TXT\r\nTitle\r\n5\r\n", {"AB", "CD", "E.TXT", 0}},
-      {"\0A.L\0OG\r\n\0B.TXT\0\r\0\n\"Ti\0tle\"\0\r\n\0" "1\0" "2\0\r\n\0"s,
+      {"\0A.L\0OG\r\n\0B.TXT\0\r\0\n\"Ti\0tle\"\0\r\n\0001\0002\0\r\n\0"s,
        {"A.LOG", "B.TXT", "Title", 12}},
       {"\r\nB.TXT\r\nTitle\r\n5\r\n", {"", "B.TXT", "Title", 5}},
       // Whatever follows the fourth field is never looked at.
@@ -98,15 +100,15 @@ TEST(LoadSettingsTest, CallerLimit) {
     int error = 0;
   };
   const std::vector<Case> cases = {
-      {"12 callers", 12}, {"ten", 0},      {"-", 0},        {"", 0},
-      {"-3", -3},         {"0", 0},        {"20", 20},      {"21", 10},
-      {"32767", 10},      {"1,000", 1},    {"2.5", 2},      {"3.5", 4},
-      {"-0.5", 0},        {"20.5", 20},    {"21.5", 10},    {"1E1", 10},
-      {"1d1", 10},        {"&H14", 20},    {"&h14", 20},    {"&O24", 20},
-      {"&24", 20},        {"&HFFFF", -1},  {"1\t5", 15},    {"20%", 20},
-      {"7!", 7},          {"7#", 7},       {"-32768", -32768},
-      {"32768", -1, 6},   {"&H10000", -1, 6}, {"40000", -1, 6}, {"40000&", -1, 6},
-      {"20.5%", -1, 13},  {"40000%", -1, 13},
+      {"12 callers", 12}, {"ten", 0},       {"-", 0},           {"", 0},
+      {"-3", -3},         {"0", 0},         {"20", 20},         {"21", 10},
+      {"32767", 10},      {"1,000", 1},     {"2.5", 2},         {"3.5", 4},
+      {"-0.5", 0},        {"20.5", 20},     {"21.5", 10},       {"1E1", 10},
+      {"1d1", 10},        {"&H14", 20},     {"&h14", 20},       {"&O24", 20},
+      {"&24", 20},        {"&HFFFF", -1},   {"1\t5", 15},       {"20%", 20},
+      {"7!", 7},          {"7#", 7},        {"-32768", -32768}, {"32768", -1, 6},
+      {"&H10000", -1, 6}, {"40000", -1, 6}, {"40000&", -1, 6},  {"20.5%", -1, 13},
+      {"40000%", -1, 13},
   };
   for (const Case& c : cases) {
     const Loaded got = LoadFrom("A.LOG\r\nB.TXT\r\nTitle\r\n" + c.field + "\r\n");
@@ -181,9 +183,8 @@ TEST(LoadSettingsTest, FailedReadLeavesChannelOpenForTheEndOfTheRun) {
 }
 
 TEST(LoadSettingsTest, RefusedReadGivesItsError) {
-  for (const auto& [condition, error] :
-       std::vector<std::pair<Condition, int>>{{Condition::kLockConflict, 70},
-                                              {Condition::kIoError, 75}}) {
+  for (const auto& [condition, error] : std::vector<std::pair<Condition, int>>{
+           {Condition::kLockConflict, 70}, {Condition::kIoError, 75}}) {
     FakePlatform os;
     os.AddFile("/bbs/brindlex.dat", kWorkedExample);
     RunContext run(os);

@@ -29,9 +29,15 @@ struct Scanned {
 
 constexpr std::int64_t kExponentClamp = 1'000'000'000;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsTypeMark(char c) { return c == '%' || c == '&' || c == '@' || c == '!' || c == '#'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsTypeMark(char c) {
+  return c == '%' || c == '&' || c == '@' || c == '!' || c == '#';
+}
 
 int DigitValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -56,9 +62,8 @@ std::size_t ScanAmpersand(std::string_view text, std::size_t at, Scanned& number
     ++at;
   }
   for (; at < text.size() && DigitValue(text[at]) < base; ++at) {
-    number.ampersand_digits =
-        number.ampersand_digits * static_cast<unsigned>(base) +
-        static_cast<unsigned>(DigitValue(text[at]));
+    number.ampersand_digits = number.ampersand_digits * static_cast<unsigned>(base) +
+                              static_cast<unsigned>(DigitValue(text[at]));
     if (number.ampersand_digits > 0xFFFF'FFFFu) Raise(ErrorCode::kOverflow);
   }
   return at;
@@ -160,13 +165,11 @@ bool MeetsMark(const Scanned& number, std::optional<double> value) {
     case '%':
       if (number.ampersand) return number.ampersand_digits <= 0xFFFF;
       return whole_as_written && Within(value, -32768.0, 32767.0);
-    case '&':
-      return whole_as_written && Within(value, -2147483648.0, 2147483647.0);
+    case '&': return whole_as_written && Within(value, -2147483648.0, 2147483647.0);
     case '@':
       if (number.ampersand) return true;
       return !number.has_exponent && number.fraction_digits.size() <= 4 && FitsFixedPoint(number);
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -181,9 +184,8 @@ std::int16_t ParseNumber(std::string_view text) {
   if (at < text.size() && text[at] == '&') {
     at = ScanAmpersand(text, at + 1, number);
     const std::uint64_t digits = number.ampersand_digits;
-    const double read = digits <= 0xFFFF
-                            ? static_cast<double>(static_cast<std::int16_t>(digits))
-                            : static_cast<double>(static_cast<std::int32_t>(digits));
+    const double read = digits <= 0xFFFF ? static_cast<double>(static_cast<std::int16_t>(digits))
+                                         : static_cast<double>(static_cast<std::int32_t>(digits));
     value = number.negative ? -read : read;
   } else {
     at = ScanDecimal(text, at, number);

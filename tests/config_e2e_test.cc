@@ -1,0 +1,86 @@
+// A configuration that cannot be read ends the run after the three console
+// lines, before any other file is opened or created.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/fake_platform.h"
+#include "support/test_support.h"
+
+namespace brindlex::testing {
+namespace {
+
+const std::string kStart =
+    "\xFE Brindlex - last callers list generator\r\n\r\n\xFE Reading --> Brindlex.dat\r\n";
+const std::string kLog = "CALLER #1\r\nJOHN DOE called at 01-02-95 10:00 node 1  baud 2400 ok\r\n";
+
+struct Case {
+  const char* what;
+  bool present;
+  std::string bytes;
+  const char* message;
+};
+
+const std::vector<Case> kCases = {
+    {"missing", false, "", "File not found"},
+    {"empty", true, "", "Input past end of file"},
+    {"three lines", true, "CALLERS.LOG\r\nLASTTEN.TXT\r\nTitle\r\n", "Input past end of file"},
+    {"LF line ends", true, "CALLERS.LOG\nLASTTEN.TXT\nTitle\n5\n", "Input past end of file"},
+    {"0x1A before the fourth field", true, "CALLERS.LOG\r\nLASTTEN.TXT\r\nTitle\r\n\0325\r\n",
+     "Input past end of file"},
+    {"overflow", true, "CALLERS.LOG\r\nLASTTEN.TXT\r\nTitle\r\n40000\r\n", "Overflow"},
+};
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(ConfigEndToEndTest, UnreadableConfigurationFailsBeforeAnyOtherFile) {
+  for (const Case& c : kCases) {
+    TempDir dir;
+    WriteFileBytes(dir / "CALLERS.LOG", kLog);
+    if (c.present) WriteFileBytes(dir / "brindlex.dat", c.bytes);
+    const std::set<std::string> before = Entries(dir.path());
+
+    const RunResult result = RunBrindlex(dir.path());
+    EXPECT_EQ(result.exit_status, 255) << c.what;
+    const std::string report = "\r\n" + std::string(c.message) +
+                               " in module BRINDLEX at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+    EXPECT_TRUE(std::regex_match(result.output, std::regex(kStart + report)))
+        << c.what << ": " << result.output;
+    EXPECT_EQ(Entries(dir.path()), before) << c.what << ": no file is created";
+    if (c.present) {
+      EXPECT_EQ(ReadFileBytes(dir / "brindlex.dat"), c.bytes) << c.what;
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "CALLERS.LOG"), kLog) << c.what;
+  }
+}
+
+// The same runs on the fake, whose call log shows every open.
+TEST(ConfigEndToEndTest, NoOtherFileIsOpened) {
+  for (const Case& c : kCases) {
+    platform::FakePlatform os;
+    os.AddFile("/bbs/CALLERS.LOG", kLog);
+    if (c.present) os.AddFile("/bbs/brindlex.dat", c.bytes);
+    EXPECT_EQ(RunProgram(os), 255) << c.what;
+    for (const std::string& call : os.CallLog()) {
+      if (call.rfind("Open", 0) == 0 || call.rfind("CreateFile", 0) == 0) {
+        EXPECT_EQ(call.rfind("OpenForReading /bbs/brindlex.dat ", 0), 0u) << c.what << ": " << call;
+      }
+    }
+    EXPECT_EQ(os.OpenHandleCount(), 0) << c.what;
+    EXPECT_FALSE(os.Exists("/bbs/LASTTEN.TXT")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace brindlex::testing
