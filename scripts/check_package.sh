@@ -124,6 +124,11 @@ if command -v man >/dev/null 2>&1; then
     pass "man --warnings -l is silent"; fi
 fi
 
+if [ -f README.md ]; then
+  grep -qF "Version $version." README.md && pass "README shows version $version" ||
+    fail "README.md does not say \"Version $version.\" (the version of project() in CMakeLists.txt)"
+fi
+
 echo "== the example board's caller log is its generator's output"
 sh examples/make_board_log.sh >"$work/callers.log"
 cmp "$work/callers.log" examples/board/callers.log && pass "examples/board/callers.log" ||
