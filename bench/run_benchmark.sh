@@ -4,6 +4,9 @@
 #
 #   bench/run_benchmark.sh [--quick]
 #
+# --quick: logs of 2M and 20M, 3 rounds, 10 runs per start-up timing (a smoke
+# test of the script and a rough figure; the defaults are 100M and 1G, 5, 20).
+#
 # What it does:
 #   1. builds `brindlex` and `brindlex_genlog` (Release) in their own build dir;
 #   2. for each size, generates a caller log (fixed seed, CR LF) in a temporary
