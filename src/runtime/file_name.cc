@@ -203,9 +203,8 @@ std::string FindEntry(platform::Platform& os, const std::string& directory,
   if (os.ListDirectory(listed, &names) != Condition::kOk) return component.written;
   const std::string* first = nullptr;
   for (const std::string& entry : names) {
-    if (EqualWithoutCase(entry, component.dos) && (first == nullptr || BytesBefore(entry, *first))) {
-      first = &entry;
-    }
+    if (!EqualWithoutCase(entry, component.dos)) continue;
+    if (first == nullptr || BytesBefore(entry, *first)) first = &entry;
   }
   return first != nullptr ? *first : component.written;
 }
