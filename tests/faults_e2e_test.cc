@@ -47,6 +47,8 @@ void HoldLock(LockHolder& holder, const std::string& path, bool use_flock, int f
   holder.pid = fork();
   ASSERT_GE(holder.pid, 0);
   if (holder.pid == 0) {
+    close(to_child[1]);
+    close(ready[0]);
     const int fd = open(path.c_str(), O_RDWR);
     bool locked = false;
     if (use_flock) {

@@ -46,8 +46,14 @@ TEST(ProgramEndToEnd, KeyWaitAtATerminal) {
   TempDir dir;
   PtySession session(dir.path(), {});
   ASSERT_TRUE(session.WaitFor(kPrompt, 5s)) << session.Screen();
-  // The prompt follows an empty line, and the process waits for the key.
-  EXPECT_NE(session.Screen().find("\r\n\r\n" + kPrompt), std::string::npos) << session.Screen();
+  // The prompt follows an empty line, and the process waits for the key. The
+  // terminal's own output processing turns each LF into CR LF: drop those CRs.
+  std::string screen = session.Screen();
+  for (std::size_t at = screen.find("\r\r\n"); at != std::string::npos;
+       at = screen.find("\r\r\n", at)) {
+    screen.erase(at, 1);
+  }
+  EXPECT_NE(screen.find("\r\n\r\n" + kPrompt), std::string::npos) << screen;
   EXPECT_NE(session.Screen().find("\xE2\x96\xA0 Brindlex"), std::string::npos)
       << "the banner's block as UTF-8 on the screen";
   session.Drain(300ms);
