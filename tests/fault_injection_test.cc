@@ -7,6 +7,7 @@
 // the report file's content, and every file closed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -136,6 +137,9 @@ CleanRun RecordCleanRun() {
 TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
   const CleanRun clean = RecordCleanRun();
   ASSERT_GT(clean.report.size(), 512u) << "the scenario writes more than one block";
+  if (std::getenv("BRINDLEX_SHOW_CALLS") != nullptr) {
+    for (const std::string& call : clean.calls) std::cout << call << "\n";
+  }
 
   // Where the report was opened and written in the clean run.
   int open_report_call = 0;
