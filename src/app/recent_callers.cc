@@ -6,16 +6,19 @@ namespace brindlex {
 
 void AddCaller(RecentCallers& callers, HeldText entry) {
   if (callers.Capacity > callers.Count) {
+    const auto slot = (callers.oldest + static_cast<std::size_t>(callers.Count)) % kMaxSlots;
+    callers.ring[slot] = std::move(entry);
     ++callers.Count;
-    callers.slots[static_cast<std::size_t>(callers.Count - 1)] = std::move(entry);
     return;
   }
   if (callers.Capacity >= 1) {
-    const auto capacity = static_cast<std::size_t>(callers.Capacity);
-    for (std::size_t slot = 1; slot < capacity; ++slot) {
-      callers.slots[slot - 1] = std::move(callers.slots[slot]);
-    }
-    callers.slots[capacity - 1] = std::move(entry);
+    // The list is full: the oldest entry makes way for the newest, and the
+    // next oldest becomes slot 1.
+    const auto newest =
+        (callers.oldest + static_cast<std::size_t>(callers.Capacity)) % kMaxSlots;
+    callers.ring[callers.oldest] = HeldText();
+    callers.ring[newest] = std::move(entry);
+    callers.oldest = (callers.oldest + 1) % kMaxSlots;
   }
   // A Capacity of 0 or less keeps nothing: the entry is released here.
 }

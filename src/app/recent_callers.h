@@ -15,10 +15,17 @@ struct RecentCallers {
   // How many entries are kept; a negative value keeps none, as 0 does.
   std::int16_t Capacity = 0;
   std::int16_t Count = 0;
-  // Slot k (1-based) is slots[k - 1]; slot Count holds the newest entry.
-  std::array<HeldText, kMaxSlots> slots;
 
-  const HeldText& Slot(int k) const { return slots[static_cast<std::size_t>(k - 1)]; }
+  // Slot k, 1 to Count: slot 1 holds the oldest kept entry, slot Count the
+  // newest. REQUIRES: 1 <= k <= Count.
+  const HeldText& Slot(int k) const {
+    return ring[(oldest + static_cast<std::size_t>(k - 1)) % kMaxSlots];
+  }
+
+  // The slots are a ring: dropping the oldest entry of a full list moves
+  // nothing, it only advances `oldest`.
+  std::array<HeldText, kMaxSlots> ring;
+  std::size_t oldest = 0;
 };
 
 // Appends the entry; a full list drops its oldest entry first; a list of
