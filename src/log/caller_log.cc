@@ -76,9 +76,9 @@ void AppendDroppingNul(Line& line, std::string_view bytes) {
 }
 
 // Reads the next line into `line`. Works a buffer at a time: a CR is found
-// with memchr, and the bytes before it are appended in one piece. A CR that
-// directly follows an LF (the raw byte before it, a dropped NUL included) is
-// an ordinary byte. The room for the line is checked before every refill of
+// with memchr, and the bytes before it are appended in one piece. A CR whose
+// byte before it in the file is an LF is an ordinary byte; a NUL between
+// them, though dropped, still separates them. The room for the line is checked before every refill of
 // the buffer and when the line is complete, so a line too long for text
 // memory fails with 14 before anything further is read.
 template <typename Line>
