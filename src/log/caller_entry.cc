@@ -21,7 +21,7 @@ constexpr std::string_view kSeparator = "called at";
 class Counted {
  public:
   Counted(TextMemory& memory, std::string_view view,
-          const std::source_location& site = std::source_location::current())
+          const CallSite& site = CallSite())
       : memory_(memory), view_(view) {
     memory_.Acquire(view_.size(), site);
   }

@@ -5,12 +5,12 @@
 
 namespace brindlex {
 
-std::string_view TextLeft(std::string_view t, std::ptrdiff_t n, const std::source_location& site) {
+std::string_view TextLeft(std::string_view t, std::ptrdiff_t n, const CallSite& site) {
   if (n < 0) Raise(ErrorCode::kIllegalFunctionCall, site);
   return t.substr(0, static_cast<std::size_t>(n));
 }
 
-std::string_view TextRight(std::string_view t, std::ptrdiff_t n, const std::source_location& site) {
+std::string_view TextRight(std::string_view t, std::ptrdiff_t n, const CallSite& site) {
   if (n < 0) Raise(ErrorCode::kIllegalFunctionCall, site);
   const auto count = static_cast<std::size_t>(n);
   if (count >= t.size()) return t;
@@ -23,7 +23,7 @@ std::size_t TextFind(std::string_view t, std::string_view p) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-std::string TextJoin(std::string_view a, std::string_view b, const std::source_location& site) {
+std::string TextJoin(std::string_view a, std::string_view b, const CallSite& site) {
   if (a.size() + b.size() > kMaxTextLength) Raise(ErrorCode::kIllegalFunctionCall, site);
   std::string joined;
   joined.reserve(a.size() + b.size());

@@ -1,7 +1,6 @@
 #include "report/channel_writer.h"
 
 #include <algorithm>
-#include <source_location>
 #include <span>
 #include <string>
 
@@ -23,8 +22,8 @@ constexpr char kEndOfFile = '\x1A';
 // time at the close. A disk that took fewer bytes than given closes the file
 // with what it took and frees the channel before the error goes on.
 [[noreturn]] void RaiseWriteFailure(RunContext& run, FileChannel& channel, Condition condition,
-                                    const std::source_location& site =
-                                        std::source_location::current()) {
+                                    const CallSite& site =
+                                        CallSite()) {
   channel.count = 0;
   channel.cut_pending = false;
   if (channel.character_device) Raise(ErrorCode::kDeviceIoError, site);

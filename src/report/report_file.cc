@@ -5,7 +5,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <utility>
 
@@ -26,8 +25,8 @@ constexpr std::int16_t kEntryColumn = 15;
 // The error of a refused open for writing or creation. A full directory
 // and every refusal not named here is "too many files"; a read-only file
 // system is a write-protected disk.
-[[noreturn]] void RaiseOpenFailure(Condition condition, const std::source_location& site =
-                                                            std::source_location::current()) {
+[[noreturn]] void RaiseOpenFailure(Condition condition, const CallSite& site =
+                                                            CallSite()) {
   switch (condition) {
     case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
     case Condition::kLockConflict:

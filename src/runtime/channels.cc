@@ -14,8 +14,8 @@ using platform::Condition;
 
 // The error of a refused open for reading.
 [[noreturn]] void RaiseOpenForInputFailure(Condition condition,
-                                           const std::source_location& site =
-                                               std::source_location::current()) {
+                                           const CallSite& site =
+                                               CallSite()) {
   switch (condition) {
     case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
     case Condition::kTooManyFiles: Raise(ErrorCode::kTooManyFiles, site);

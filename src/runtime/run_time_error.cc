@@ -33,10 +33,10 @@ std::string_view ErrorText(int number) {
   }
 }
 
-std::uint16_t CallSiteId(const std::source_location& site) {
+std::uint16_t CallSiteId(const CallSite& site) {
   // FNV-1a over the source file's base name and the line: stable for one
   // build, independent of where the tree was checked out.
-  const char* file = site.file_name();
+  const char* file = site.file;
   const char* slash = std::strrchr(file, '/');
   if (slash != nullptr) file = slash + 1;
   std::uint32_t hash = 2166136261u;
@@ -45,19 +45,19 @@ std::uint16_t CallSiteId(const std::source_location& site) {
     hash *= 16777619u;
   };
   for (const char* p = file; *p != '\0'; ++p) mix(static_cast<unsigned char>(*p));
-  const std::uint32_t line = site.line();
+  const std::uint32_t line = site.line;
   for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(line >> shift));
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
 const char* RunTimeError::what() const noexcept { return ErrorText(number()).data(); }
 
-void Raise(ErrorCode code, const std::source_location& site) {
+void Raise(ErrorCode code, const CallSite& site) {
   throw RunTimeError(code, CallSiteId(site));
 }
 
 void RaiseReadFailure(platform::Condition condition, bool character_device,
-                      const std::source_location& site) {
+                      const CallSite& site) {
   if (character_device) Raise(ErrorCode::kDeviceIoError, site);
   if (condition == platform::Condition::kLockConflict) Raise(ErrorCode::kPermissionDenied, site);
   Raise(ErrorCode::kPathFileAccessError, site);

@@ -4,23 +4,23 @@
 
 namespace brindlex {
 
-void TextMemory::Acquire(std::size_t bytes, const std::source_location& site) {
+void TextMemory::Acquire(std::size_t bytes, const CallSite& site) {
   if (bytes > Free()) Raise(ErrorCode::kOutOfStringSpace, site);
   in_use_ += bytes;
 }
 
-void TextMemory::AcquireBuffer(std::size_t bytes, const std::source_location& site) {
+void TextMemory::AcquireBuffer(std::size_t bytes, const CallSite& site) {
   if (bytes > Free()) Raise(ErrorCode::kOutOfMemory, site);
   in_use_ += bytes;
 }
 
 void TextMemory::Release(std::size_t bytes) noexcept { in_use_ -= bytes; }
 
-void TextMemory::Require(std::size_t bytes, const std::source_location& site) const {
+void TextMemory::Require(std::size_t bytes, const CallSite& site) const {
   if (bytes > Free()) Raise(ErrorCode::kOutOfStringSpace, site);
 }
 
-HeldText::HeldText(TextMemory& memory, std::string bytes, const std::source_location& site)
+HeldText::HeldText(TextMemory& memory, std::string bytes, const CallSite& site)
     : bytes_(std::move(bytes)) {
   memory.Acquire(bytes_.size(), site);
   memory_ = &memory;
