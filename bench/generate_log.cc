@@ -61,18 +61,19 @@ class Random {
 };
 
 constexpr std::string_view kFirstNames[] = {
-    "JOHN",  "MARY",   "DAVID", "LINDA",  "JAMES",  "SUSAN", "ROBERT", "KAREN",  "MIKE",
-    "LISA",  "STEVE",  "NANCY", "PAUL",   "DONNA",  "MARK",  "CAROL",  "GARY",   "SANDRA",
-    "KEVIN", "BRENDA", "BRIAN", "DIANE",  "TOM",    "JANET", "ERIC",   "RUTH",   "SCOTT",
-    "JOYCE", "FRANK",  "ALICE", "HENRY",  "GLORIA", "WALT",  "IRENE",  "OSCAR",  "VERA",
-    "AL",    "BO",     "ED",    "JO",     "CHRISTOPHER",   "ELIZABETH"};
+    "JOHN",  "MARY",   "DAVID", "LINDA", "JAMES",       "SUSAN",    "ROBERT", "KAREN", "MIKE",
+    "LISA",  "STEVE",  "NANCY", "PAUL",  "DONNA",       "MARK",     "CAROL",  "GARY",  "SANDRA",
+    "KEVIN", "BRENDA", "BRIAN", "DIANE", "TOM",         "JANET",    "ERIC",   "RUTH",  "SCOTT",
+    "JOYCE", "FRANK",  "ALICE", "HENRY", "GLORIA",      "WALT",     "IRENE",  "OSCAR", "VERA",
+    "AL",    "BO",     "ED",    "JO",    "CHRISTOPHER", "ELIZABETH"};
 
 constexpr std::string_view kLastNames[] = {
-    "SMITH",  "JOHNSON", "WILLIAMS", "BROWN",  "JONES",   "MILLER", "DAVIS",  "WILSON",
-    "MOORE",  "TAYLOR",  "ANDERSON", "THOMAS", "JACKSON", "WHITE",  "HARRIS", "MARTIN",
-    "GARCIA", "CLARK",   "LEWIS",    "WALKER", "HALL",    "ALLEN",  "YOUNG",  "KING",
-    "WRIGHT", "HILL",    "SCOTT",    "GREEN",  "ADAMS",   "BAKER",  "NELSON", "CARTER",
-    "O'NEIL", "VAN DYKE", "MACDONALD-FRASER", "LI", "NG"};
+    "SMITH",  "JOHNSON", "WILLIAMS", "BROWN",    "JONES",  "MILLER",   "DAVIS",
+    "WILSON", "MOORE",   "TAYLOR",   "ANDERSON", "THOMAS", "JACKSON",  "WHITE",
+    "HARRIS", "MARTIN",  "GARCIA",   "CLARK",    "LEWIS",  "WALKER",   "HALL",
+    "ALLEN",  "YOUNG",   "KING",     "WRIGHT",   "HILL",   "SCOTT",    "GREEN",
+    "ADAMS",  "BAKER",   "NELSON",   "CARTER",   "O'NEIL", "VAN DYKE", "MACDONALD-FRASER",
+    "LI",     "NG"};
 
 constexpr std::string_view kMarkerNotes[] = {" (Node 1)", " (Node 2)", "  - first call",
                                              "  [local logon]", " (returning)"};
@@ -80,14 +81,13 @@ constexpr std::string_view kMarkerNotes[] = {" (Node 1)", " (Node 2)", "  - firs
 constexpr int kSpeeds[] = {300, 1200, 2400, 2400, 9600, 14400, 14400, 19200, 28800};
 constexpr std::string_view kTerminals[] = {"ANSI", "TTY ", "AVT ", "RIP "};
 
-constexpr std::string_view kFileStems[] = {"ARCUT", "BASGAM", "CHESS", "DSKTL", "EDITR",
-                                           "FONTS", "GIFVU",  "HELPR", "INFO",  "KERMT",
-                                           "LISTR", "MAZE",   "NETML", "PAINT", "QUIZ",
-                                           "STARS", "TERM",   "UTIL",  "VIEWR", "NEWS"};
-constexpr std::string_view kFileExtensions[] = {".ZIP", ".ARC", ".LZH", ".TXT", ".EXE",
-                                                ".GIF", ".ZOO"};
-constexpr std::string_view kProtocols[] = {"Xmodem", "Ymodem", "Zmodem", "Zmodem", "Kermit",
-                                           "Ymodem-G"};
+constexpr std::string_view kFileStems[] = {
+    "ARCUT", "BASGAM", "CHESS", "DSKTL", "EDITR", "FONTS", "GIFVU", "HELPR", "INFO",  "KERMT",
+    "LISTR", "MAZE",   "NETML", "PAINT", "QUIZ",  "STARS", "TERM",  "UTIL",  "VIEWR", "NEWS"};
+constexpr std::string_view kFileExtensions[] = {".ZIP", ".ARC", ".LZH", ".TXT",
+                                                ".EXE", ".GIF", ".ZOO"};
+constexpr std::string_view kProtocols[] = {"Xmodem", "Ymodem", "Zmodem",
+                                           "Zmodem", "Kermit", "Ymodem-G"};
 constexpr std::string_view kConferences[] = {"Main Board", "Programming", "Games",
                                              "For Sale",   "Sysop Chat",  "Ham Radio"};
 

@@ -29,8 +29,8 @@ std::string CallerLog() {
   std::string log;
   for (int r = 1; r <= 12; ++r) {
     log += "CALLER #" + std::to_string(r) + "\r\n";
-    log += "CALLER NUMBER " + std::to_string(r) +
-           " called at 10:" + std::to_string(10 + r) + " on 09/16/91   2400 baud node 1 ok   \r\n";
+    log += "CALLER NUMBER " + std::to_string(r) + " called at 10:" + std::to_string(10 + r) +
+           " on 09/16/91   2400 baud node 1 ok   \r\n";
     log += "Downloaded FILE" + std::to_string(r) + ".ZIP\r\n";
   }
   return log;
@@ -43,7 +43,9 @@ void MakeBoard(FakePlatform& os) {
 }
 
 // The name of a logged call, without its arguments.
-std::string CallName(const std::string& logged) { return logged.substr(0, logged.find(' ')); }
+std::string CallName(const std::string& logged) {
+  return logged.substr(0, logged.find(' '));
+}
 
 struct Failure {
   Condition condition;
@@ -67,8 +69,10 @@ std::vector<Failure> FailuresOf(const std::string& call, std::size_t write_size)
   }
   if (call == "Read") return {{Condition::kIoError}, {Condition::kLockConflict}};
   if (call == "Write") {
-    return {{Condition::kDiskFull, write_size / 2}, {Condition::kDiskFull, 0},
-            {Condition::kIoError},                  {Condition::kLockConflict},
+    return {{Condition::kDiskFull, write_size / 2},
+            {Condition::kDiskFull, 0},
+            {Condition::kIoError},
+            {Condition::kLockConflict},
             {Condition::kWriteProtected}};
   }
   if (call == "Truncate" || call == "Close") {

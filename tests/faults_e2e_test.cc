@@ -90,8 +90,7 @@ TEST(FaultsEndToEnd, LockHeldByAnotherProcess) {
       {"flock shared on the log: reading is allowed", "callers.log", true, LOCK_SH, 0, ""},
       {"flock shared on the report refuses writing", "report.txt", true, LOCK_SH, 255,
        "Permission denied"},
-      {"fcntl write lock on the configuration", "brindlex.dat", false, 0, 255,
-       "Permission denied"},
+      {"fcntl write lock on the configuration", "brindlex.dat", false, 0, 255, "Permission denied"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -104,7 +103,8 @@ TEST(FaultsEndToEnd, LockHeldByAnotherProcess) {
     if (c.exit_status != 0) {
       EXPECT_NE(result.output.find(std::string("\r\n") + c.message + " in module BRINDLEX"),
                 std::string::npos)
-          << c.name << "\n" << result.output;
+          << c.name << "\n"
+          << result.output;
       EXPECT_EQ(ReadFileBytes(dir / "report.txt"), "old report") << c.name;
     }
   }

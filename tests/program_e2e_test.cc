@@ -74,8 +74,7 @@ TEST(ProgramEndToEnd, NoKeyWaitWhenOneStreamIsRedirected) {
     options.stdout_on_terminal = !stdin_on_terminal;
     PtySession session(dir.path(), options);
     EXPECT_EQ(session.Wait(5s), 255) << "stdin on terminal: " << stdin_on_terminal;
-    const std::string shown =
-        stdin_on_terminal ? session.RedirectedOutput() : session.Screen();
+    const std::string shown = stdin_on_terminal ? session.RedirectedOutput() : session.Screen();
     EXPECT_NE(shown.find("File not found"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(kPrompt), std::string::npos);
   }

@@ -56,8 +56,8 @@ void WriteBoard(const TempDir& dir, const std::string& report = "lastcall.txt") 
 
 const std::string kBoardReport = kRule + std::string(16, ' ') + "Main Board - last 3 callers\r\n" +
                                  kRule + Entry("NEWEST CALLER", "10:15") +
-                                 Entry("MIDDLE CALLER", "09:40") +
-                                 Entry("OLDEST CALLER", "09:01") + kRule;
+                                 Entry("MIDDLE CALLER", "09:40") + Entry("OLDEST CALLER", "09:01") +
+                                 kRule;
 
 // RunBrindlex, with `prepare` run in the child just before the executable
 // starts (a resource limit, another user); false from it fails the run.
@@ -147,8 +147,8 @@ TEST(ReportEndToEnd, TheReportNamingTheCallerLogIsAlreadyOpen) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("callers.log", (dir / "link.txt").c_str()), 0);
-  for (const char* report : {"CALLERS.LOG", ".\\Callers.log", "./callers.log",
-                                    "sub\\..\\CALLERS.log", "link.txt"}) {
+  for (const char* report :
+       {"CALLERS.LOG", ".\\Callers.log", "./callers.log", "sub\\..\\CALLERS.log", "link.txt"}) {
     WriteBoard(dir, report);
     const std::string log = ReadFileBytes(dir / "callers.log");
     const RunResult result = RunBrindlex(dir.path());
@@ -169,9 +169,8 @@ TEST(ReportEndToEnd, AReadOnlyReportKeepsItsContent) {
   ASSERT_EQ(chmod((dir / "lastcall.txt").c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const bool as_root = geteuid() == 0;
-  const RunResult result = RunBrindlexWith(dir.path(), [as_root] {
-    return !as_root || (setgid(65534) == 0 && setuid(65534) == 0);
-  });
+  const RunResult result = RunBrindlexWith(
+      dir.path(), [as_root] { return !as_root || (setgid(65534) == 0 && setuid(65534) == 0); });
   EXPECT_EQ(result.exit_status, 255);
   EXPECT_TRUE(std::regex_search(result.output, std::regex(ErrorLine("Path/File access error"))))
       << result.output;
@@ -189,8 +188,8 @@ void WriteBigBoard(const TempDir& dir, const std::string& report, std::string* e
     entries = Entry(name, "12:00") + entries;
   }
   WriteFileBytes(dir / "callers.log", log);
-  *expected = kRule + std::string(16, ' ') + "Main Board - last 20 callers\r\n" + kRule + entries +
-              kRule;
+  *expected =
+      kRule + std::string(16, ' ') + "Main Board - last 20 callers\r\n" + kRule + entries + kRule;
 }
 
 TEST(ReportEndToEnd, DiskFullAtAFileSizeLimit) {

@@ -6,6 +6,7 @@ namespace brindlex {
 namespace {
 
 // The glyphs of code page 437, the control range included.
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
@@ -24,12 +25,17 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
 };
+// clang-format on
 
-constexpr int NextTabColumn(int column) { return ((column - 1) / 8 + 1) * 8 + 1; }
+constexpr int NextTabColumn(int column) {
+  return ((column - 1) / 8 + 1) * 8 + 1;
+}
 
 }  // namespace
 
-std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
+std::string_view Cp437Glyph(unsigned char byte) {
+  return kGlyphs[byte];
+}
 
 ConsoleWriter::ConsoleWriter(platform::Platform& os, ConsoleForm form, int width,
                              bool cp437_terminal)
@@ -102,8 +108,14 @@ void ConsoleWriter::WriteScreen(std::string_view text) {
       }
       case 0x0A:
       case 0x0D: new_row(); break;
-      case 0x0B: out += "\x1b[H"; column_ = 1; break;
-      case 0x0C: out += "\x1b[2J\x1b[H"; column_ = 1; break;
+      case 0x0B:
+        out += "\x1b[H";
+        column_ = 1;
+        break;
+      case 0x0C:
+        out += "\x1b[2J\x1b[H";
+        column_ = 1;
+        break;
       case 0x1C:
         if (column_ < width_) {
           out += "\x1b[C";

@@ -59,9 +59,9 @@ int RunProgram(platform::Platform& os) {
   }
   RunContext& run = *context;
   const StartState start = ProgramStart(os);
-  ConsoleWriter console(os, start.stdout_redirected ? ConsoleForm::kRedirected : ConsoleForm::kScreen,
-                        start.console_width,
-                        start.stdout_redirected ? false : os.LocaleIsCp437());
+  ConsoleWriter console(os,
+                        start.stdout_redirected ? ConsoleForm::kRedirected : ConsoleForm::kScreen,
+                        start.console_width, start.stdout_redirected ? false : os.LocaleIsCp437());
   run.console = &console;
   try {
     try {

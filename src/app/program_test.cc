@@ -66,8 +66,8 @@ TEST(ProgramTest, No87ValueIsEchoedFirst) {
     const char* value;
     std::string expected_prefix;
   };
-  for (const Case& c : {Case{"1", "1\r\n"}, Case{"  yes", "yes\r\n"}, Case{"", ""},
-                        Case{"   ", ""}}) {
+  for (const Case& c :
+       {Case{"1", "1\r\n"}, Case{"  yes", "yes\r\n"}, Case{"", ""}, Case{"   ", ""}}) {
     FakePlatform os;
     os.SetEnvironment("NO87", c.value);
     RunProgram(os);

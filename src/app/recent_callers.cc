@@ -14,8 +14,7 @@ void AddCaller(RecentCallers& callers, HeldText entry) {
   if (callers.Capacity >= 1) {
     // The list is full: the oldest entry makes way for the newest, and the
     // next oldest becomes slot 1.
-    const auto newest =
-        (callers.oldest + static_cast<std::size_t>(callers.Capacity)) % kMaxSlots;
+    const auto newest = (callers.oldest + static_cast<std::size_t>(callers.Capacity)) % kMaxSlots;
     callers.ring[callers.oldest] = HeldText();
     callers.ring[newest] = std::move(entry);
     callers.oldest = (callers.oldest + 1) % kMaxSlots;

@@ -20,8 +20,7 @@ constexpr std::string_view kSeparator = "called at";
 // long as it is alive, as if it had been copied there.
 class Counted {
  public:
-  Counted(TextMemory& memory, std::string_view view,
-          const CallSite& site = CallSite())
+  Counted(TextMemory& memory, std::string_view view, const CallSite& site = CallSite())
       : memory_(memory), view_(view) {
     memory_.Acquire(view_.size(), site);
   }

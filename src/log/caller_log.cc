@@ -78,9 +78,9 @@ void AppendDroppingNul(Line& line, std::string_view bytes) {
 // Reads the next line into `line`. Works a buffer at a time: a CR is found
 // with memchr, and the bytes before it are appended in one piece. A CR whose
 // byte before it in the file is an LF is an ordinary byte; a NUL between
-// them, though dropped, still separates them. The room for the line is checked before every refill of
-// the buffer and when the line is complete, so a line too long for text
-// memory fails with 14 before anything further is read.
+// them, though dropped, still separates them. The room for the line is checked before every refill
+// of the buffer and when the line is complete, so a line too long for text memory fails with 14
+// before anything further is read.
 template <typename Line>
 void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
   if (InputAtEnd(channel)) Raise(ErrorCode::kInputPastEndOfFile);

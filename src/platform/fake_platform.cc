@@ -25,7 +25,10 @@ std::string Parent(const std::string& path) {
 
 }  // namespace
 
-FakePlatform::FakePlatform() { AddDirectory("/"); AddDirectory(current_directory_); }
+FakePlatform::FakePlatform() {
+  AddDirectory("/");
+  AddDirectory(current_directory_);
+}
 
 // ---- Setting the scene ---------------------------------------------------
 
@@ -64,15 +67,21 @@ void FakePlatform::AddLink(const std::string& path, const std::string& target) {
   names_[from] = names_.at(Normalize(target));
 }
 
-void FakePlatform::Remove(const std::string& path) { names_.erase(Normalize(path)); }
+void FakePlatform::Remove(const std::string& path) {
+  names_.erase(Normalize(path));
+}
 
 void FakePlatform::SetReadOnly(const std::string& path, bool read_only) {
   Lookup(path)->read_only = read_only;
 }
 
-void FakePlatform::SetLock(const std::string& path, Lock lock) { Lookup(path)->lock = lock; }
+void FakePlatform::SetLock(const std::string& path, Lock lock) {
+  Lookup(path)->lock = lock;
+}
 
-void FakePlatform::SetDiskCapacity(std::size_t bytes) { disk_capacity_ = bytes; }
+void FakePlatform::SetDiskCapacity(std::size_t bytes) {
+  disk_capacity_ = bytes;
+}
 
 void FakePlatform::SetCurrentDirectory(std::string path) {
   current_directory_ = std::move(path);
@@ -83,15 +92,21 @@ void FakePlatform::SetTerminal(StandardStream stream, bool terminal) {
   (stream == StandardStream::kInput ? stdin_terminal_ : stdout_terminal_) = terminal;
 }
 
-void FakePlatform::SetTerminalColumns(int columns) { columns_ = columns; }
+void FakePlatform::SetTerminalColumns(int columns) {
+  columns_ = columns;
+}
 
 void FakePlatform::SetEnvironment(const std::string& name, std::string value) {
   environment_[name] = std::move(value);
 }
 
-void FakePlatform::SetMaxOpenHandles(int count) { max_open_handles_ = count; }
+void FakePlatform::SetMaxOpenHandles(int count) {
+  max_open_handles_ = count;
+}
 
-void FakePlatform::SetStandardInput(std::string input) { stdin_ = std::move(input); }
+void FakePlatform::SetStandardInput(std::string input) {
+  stdin_ = std::move(input);
+}
 
 void FakePlatform::FailCall(int n, Condition condition, std::size_t stored) {
   faults_[n] = Fault{condition, stored};
@@ -99,7 +114,9 @@ void FakePlatform::FailCall(int n, Condition condition, std::size_t stored) {
 
 // ---- Looking at the result -----------------------------------------------
 
-bool FakePlatform::Exists(const std::string& path) const { return Lookup(path) != nullptr; }
+bool FakePlatform::Exists(const std::string& path) const {
+  return Lookup(path) != nullptr;
+}
 
 std::optional<std::string> FakePlatform::FileContent(const std::string& path) const {
   const Node* node = Lookup(path);
@@ -151,8 +168,7 @@ std::size_t FakePlatform::DiskUsed() const {
   return used;
 }
 
-Condition FakePlatform::OpenExisting(const std::string& host_path, bool writing,
-                                     OpenedFile* file) {
+Condition FakePlatform::OpenExisting(const std::string& host_path, bool writing, OpenedFile* file) {
   Node* node = nullptr;
   if (const Condition found = Resolve(host_path, &node); found != Condition::kOk) return found;
   if (node->kind == Kind::kDirectory) return Condition::kIsDirectory;
@@ -340,8 +356,8 @@ Condition FakePlatform::Read(Handle handle, std::span<char> into, std::size_t* g
 
 Condition FakePlatform::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
   *stored = 0;
-  const std::optional<Fault> fault = Enter("Write " + std::to_string(handle) + " " +
-                                           std::to_string(bytes.size()));
+  const std::optional<Fault> fault =
+      Enter("Write " + std::to_string(handle) + " " + std::to_string(bytes.size()));
   auto it = handles_.find(handle);
   if (it == handles_.end() || !it->second.writing) return Leave(Condition::kIoError);
   OpenHandle& open = it->second;

@@ -95,14 +95,14 @@ class FakePlatform : public Platform {
   enum class Kind { kDirectory, kFile, kCharacterDevice };
   struct Node {
     Kind kind = Kind::kFile;
-    std::string content;       // file bytes, or device input still to deliver
-    std::string written;       // device output
+    std::string content;  // file bytes, or device input still to deliver
+    std::string written;  // device output
     bool read_only = false;
     Lock lock = Lock::kNone;
     std::uint64_t inode = 0;
   };
   struct OpenHandle {
-    std::uint64_t inode = 0;   // 0: a standard stream
+    std::uint64_t inode = 0;  // 0: a standard stream
     StandardStream stream = StandardStream::kInput;
     bool writing = false;
     std::size_t offset = 0;
@@ -122,8 +122,8 @@ class FakePlatform : public Platform {
   Condition OpenExisting(const std::string& host_path, bool writing, OpenedFile* file);
   std::size_t DiskUsed() const;
 
-  std::map<std::uint64_t, Node> nodes_;        // by inode
-  std::map<std::string, std::uint64_t> names_; // path -> inode
+  std::map<std::uint64_t, Node> nodes_;         // by inode
+  std::map<std::string, std::uint64_t> names_;  // path -> inode
   std::uint64_t next_inode_ = 1;
   std::map<Handle, OpenHandle> handles_;
   Handle next_handle_ = 3;

@@ -118,8 +118,7 @@ class Platform {
   virtual Condition CurrentDirectory(std::string* host_path) = 0;
 
   // The names in a host directory, "." and ".." left out, in no set order.
-  virtual Condition ListDirectory(const std::string& host_dir,
-                                  std::vector<std::string>* names) = 0;
+  virtual Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) = 0;
 
   // Whether an entry of exactly this spelling exists (without following a
   // final symbolic link).

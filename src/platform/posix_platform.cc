@@ -130,7 +130,9 @@ FileIdentity IdentityOf(const struct stat& status) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
-constexpr tcflag_t Flags(int flags) { return static_cast<tcflag_t>(flags); }
+constexpr tcflag_t Flags(int flags) {
+  return static_cast<tcflag_t>(flags);
+}
 
 // Whether another process holds a lock that refuses this access: a write
 // lock refuses reading, any lock refuses writing. Both kinds of advisory
@@ -369,8 +371,8 @@ class PosixPlatform final : public Platform {
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t count = RetryInterrupted(
-          [&] { return write(handle, bytes.data() + done, bytes.size() - done); });
+      const ssize_t count =
+          RetryInterrupted([&] { return write(handle, bytes.data() + done, bytes.size() - done); });
       if (count < 0) {
         *stored = done;
         return PosixCondition(Call::kWrite, errno);
@@ -451,8 +453,7 @@ class PosixPlatform final : public Platform {
       close(fd);
       return lock;
     }
-    *file = OpenedFile{fd, S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode),
-                       IdentityOf(status)};
+    *file = OpenedFile{fd, S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode), IdentityOf(status)};
     return Condition::kOk;
   }
 
@@ -465,6 +466,8 @@ class PosixPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> NewPosixPlatform() { return std::make_unique<PosixPlatform>(); }
+std::unique_ptr<Platform> NewPosixPlatform() {
+  return std::make_unique<PosixPlatform>();
+}
 
 }  // namespace brindlex::platform

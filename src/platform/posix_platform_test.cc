@@ -30,7 +30,9 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-std::string Name(Condition condition) { return std::string(ConditionName(condition)); }
+std::string Name(Condition condition) {
+  return std::string(ConditionName(condition));
+}
 
 void SleepMilliseconds(long milliseconds) {
   const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
@@ -268,16 +270,19 @@ TEST_F(PosixPlatformTest, NoFreeHandleIsTooManyFiles) {
     const char* name;
     std::function<Condition(Platform&)> call;
   } const cases[] = {
-      {"OpenForReading", [&](Platform& os) {
+      {"OpenForReading",
+       [&](Platform& os) {
          OpenedFile file;
          return os.OpenForReading(existing, &file);
        }},
-      {"OpenForWriting", [&](Platform& os) {
+      {"OpenForWriting",
+       [&](Platform& os) {
          OpenedFile file;
          return os.OpenForWriting(existing, &file);
        }},
       {"CreateFile", [&](Platform& os) { return os.CreateFile(dir_ / "new"); }},
-      {"OpenStandardStream", [&](Platform& os) {
+      {"OpenStandardStream",
+       [&](Platform& os) {
          OpenedFile file;
          return os.OpenStandardStream(StandardStream::kOutput, &file);
        }},

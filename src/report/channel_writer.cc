@@ -22,8 +22,7 @@ constexpr char kEndOfFile = '\x1A';
 // time at the close. A disk that took fewer bytes than given closes the file
 // with what it took and frees the channel before the error goes on.
 [[noreturn]] void RaiseWriteFailure(RunContext& run, FileChannel& channel, Condition condition,
-                                    const CallSite& site =
-                                        CallSite()) {
+                                    const CallSite& site = CallSite()) {
   channel.count = 0;
   channel.cut_pending = false;
   if (channel.character_device) Raise(ErrorCode::kDeviceIoError, site);
@@ -61,7 +60,8 @@ void PutToDisk(RunContext& run, FileChannel& channel, std::string_view bytes) {
   const std::size_t size = channel.buffer.size();
   const std::size_t room = size - channel.count;
   if (bytes.size() < room) {
-    std::copy(bytes.begin(), bytes.end(), channel.buffer.begin() + static_cast<long>(channel.count));
+    std::copy(bytes.begin(), bytes.end(),
+              channel.buffer.begin() + static_cast<long>(channel.count));
     channel.count += bytes.size();
     return;
   }
@@ -160,7 +160,9 @@ void TabTo(RunContext& run, FileChannel& channel, std::int16_t column) {
   PutText(run, channel, std::string(static_cast<std::size_t>(target - next), ' '));
 }
 
-void EndLine(RunContext& run, FileChannel& channel) { PutText(run, channel, "\r\n"); }
+void EndLine(RunContext& run, FileChannel& channel) {
+  PutText(run, channel, "\r\n");
+}
 
 void CompleteOutput(RunContext& run, FileChannel& channel) {
   if (channel.console_writer) {

@@ -35,7 +35,9 @@ TEST(ChannelWriterTest, TabToFollowsTheColumnCounter) {
       {"abc", 1, "\r\n"},
       {"abc", -1, "\r\n"},
       // Bytes below 0x20 do not count; a CR starts the count again.
-      {"ab\t\x01\x1A" "c", 5, " "},
+      {"ab\t\x01\x1A"
+       "c",
+       5, " "},
       {"ab\n", 4, " "},
       {"xyz\r", 3, "  "},
       {"xyz\r\n", 1, ""},
@@ -63,8 +65,7 @@ TEST(ChannelWriterTest, PutIntegerWritesSignDigitsAndOneSpace) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {0, " 0 "},          {3, " 3 "},          {20, " 20 "},
-      {-1, "-1 "},         {32767, " 32767 "},  {-32768, "-32768 "},
+      {0, " 0 "}, {3, " 3 "}, {20, " 20 "}, {-1, "-1 "}, {32767, " 32767 "}, {-32768, "-32768 "},
   };
   for (const Case& c : cases) {
     Board board;
@@ -103,9 +104,9 @@ TEST(ChannelWriterTest, WritesWholeBuffersAndTheRestAtClose) {
       {{60, 2, 43, 2, 60, 2, 28, 2, 28, 2, 28, 2, 60, 2}, {}, {321}},
       {{512}, {512}, {512}},
       {{500, 12, 1}, {512}, {512, 1}},
-      {{30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
-        30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
-        30, 30, 30, 30, 30, 30},
+      {{30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+        30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+        30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
        {512, 512},
        {512, 512, 476}},
       {{100, 1200}, {512, 788}, {512, 788}},
@@ -150,9 +151,8 @@ TEST(ChannelWriterTest, CutsTheOldContentBeforeTheFirstWrite) {
   EXPECT_EQ(board.Content(), "new" + std::string(509, 'n') + "tail");
 
   const auto log = board.os.CallLog();
-  const auto first_write = std::find_if(log.begin(), log.end(), [](const std::string& call) {
-    return call.rfind("Write ", 0) == 0;
-  });
+  const auto first_write = std::find_if(
+      log.begin(), log.end(), [](const std::string& call) { return call.rfind("Write ", 0) == 0; });
   ASSERT_NE(first_write, log.begin());
   EXPECT_EQ(std::prev(first_write)->rfind("Truncate ", 0), 0u) << *std::prev(first_write);
 }
@@ -177,7 +177,9 @@ TEST(ChannelWriterTest, ACharacterDeviceTakesEachByteAtOnce) {
   EXPECT_TRUE(channel.character_device);
   EXPECT_EQ(channel.buffer.size(), 1u);
   EXPECT_EQ(board.os.RawHandleCount(), 1);
-  PutText(board.run, channel, "ab\x1A" "c");
+  PutText(board.run, channel,
+          "ab\x1A"
+          "c");
   EndLine(board.run, channel);
   EXPECT_EQ(board.WriteSizes(), (std::vector<std::size_t>{1, 1, 1, 1, 1}));
   EXPECT_EQ(board.Content("/dev/ttyS0"), "abc\r\n");
@@ -284,8 +286,8 @@ TEST(ChannelWriterTest, DiskFullKeepsWhatTheFileTookAndFreesTheChannel) {
 }
 
 TEST(ChannelWriterTest, ADeviceThatRefusesOrTakesLessIsADeviceError) {
-  for (const Condition condition : {Condition::kIoError, Condition::kDiskFull,
-                                    Condition::kLockConflict}) {
+  for (const Condition condition :
+       {Condition::kIoError, Condition::kDiskFull, Condition::kLockConflict}) {
     Board board;
     board.os.AddCharacterDevice("/dev/lp0");
     FileChannel& channel = board.Open("LPT1:");

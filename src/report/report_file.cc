@@ -25,8 +25,7 @@ constexpr std::int16_t kEntryColumn = 15;
 // The error of a refused open for writing or creation. A full directory
 // and every refusal not named here is "too many files"; a read-only file
 // system is a write-protected disk.
-[[noreturn]] void RaiseOpenFailure(Condition condition, const CallSite& site =
-                                                            CallSite()) {
+[[noreturn]] void RaiseOpenFailure(Condition condition, const CallSite& site = CallSite()) {
   switch (condition) {
     case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
     case Condition::kLockConflict:
@@ -45,8 +44,8 @@ bool HasWildcard(std::string_view component) {
 // character device (57 when refused), the buffer taken from text memory (7
 // when it does not fit), an empty buffer, column 0 and the cut pending on a
 // disk file. A failure closes the handle again.
-FileChannel& AddReportChannel(RunContext& run, const platform::OpenedFile& file,
-                              std::string path, bool console_writer) {
+FileChannel& AddReportChannel(RunContext& run, const platform::OpenedFile& file, std::string path,
+                              bool console_writer) {
   const bool device = file.character_device || console_writer;
   if (file.character_device && run.os.SetRawMode(file.handle) != Condition::kOk) {
     run.os.Close(file.handle);
@@ -165,7 +164,9 @@ void WriteReport(RunContext& run, FileChannel& channel, std::string_view title,
 
   PutText(run, channel, rule);
   EndLine(run, channel);
-  TabTo(run, channel, static_cast<std::int16_t>(std::max<long>(indent, std::numeric_limits<std::int16_t>::min())));
+  TabTo(
+      run, channel,
+      static_cast<std::int16_t>(std::max<long>(indent, std::numeric_limits<std::int16_t>::min())));
   PutText(run, channel, title);
   PutText(run, channel, " - last");
   PutInteger(run, channel, static_cast<std::int16_t>(count));

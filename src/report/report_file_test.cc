@@ -40,8 +40,8 @@ TEST(WriteReportTest, TheExampleReportByteForByte) {
       ReportOf("Main Board", {"OLDEST CALLER.", "MIDDLE CALLER.", "NEWEST CALLER."});
   const std::string expected = kRule + std::string(16, ' ') + "Main Board - last 3 callers\r\n" +
                                kRule + std::string(14, ' ') + "NEWEST CALLER.\r\n" +
-                               std::string(14, ' ') + "MIDDLE CALLER.\r\n" +
-                               std::string(14, ' ') + "OLDEST CALLER.\r\n" + kRule;
+                               std::string(14, ' ') + "MIDDLE CALLER.\r\n" + std::string(14, ' ') +
+                               "OLDEST CALLER.\r\n" + kRule;
   EXPECT_EQ(report.size(), 321u);
   EXPECT_EQ(report, expected);
 }
@@ -49,8 +49,8 @@ TEST(WriteReportTest, TheExampleReportByteForByte) {
 TEST(WriteReportTest, NoEntriesGiveFourLines) {
   const std::string report = ReportOf("Main Board", {});
   EXPECT_EQ(report.size(), 231u);
-  EXPECT_EQ(report, kRule + std::string(16, ' ') + "Main Board - last 0 callers\r\n" + kRule +
-                        kRule);
+  EXPECT_EQ(report,
+            kRule + std::string(16, ' ') + "Main Board - last 0 callers\r\n" + kRule + kRule);
 }
 
 TEST(WriteReportTest, CentresTheTitleWithTheIndentRoundedDown) {
@@ -59,8 +59,8 @@ TEST(WriteReportTest, CentresTheTitleWithTheIndentRoundedDown) {
     std::size_t spaces;
   };
   const std::vector<Case> cases = {
-      {0, 21},  {1, 21},  {2, 20},  {10, 16}, {11, 16}, {20, 11},
-      {42, 0},  {43, 0},  {44, 0},  {45, 0},  {46, 0},  {60, 0},
+      {0, 21}, {1, 21}, {2, 20}, {10, 16}, {11, 16}, {20, 11},
+      {42, 0}, {43, 0}, {44, 0}, {45, 0},  {46, 0},  {60, 0},
   };
   for (const Case& c : cases) {
     const std::string title(c.length, 'T');
@@ -74,12 +74,16 @@ TEST(WriteReportTest, LongTitlesAndEntriesAreWrittenWholeOnOneLine) {
   const std::string title(300, 'T');
   const std::string entry = std::string(400, 'E') + ".";
   const std::string report = ReportOf(title, {entry});
-  EXPECT_EQ(report, kRule + title + " - last 1 callers\r\n" + kRule + std::string(14, ' ') +
-                        entry + "\r\n" + kRule);
+  EXPECT_EQ(report, kRule + title + " - last 1 callers\r\n" + kRule + std::string(14, ' ') + entry +
+                        "\r\n" + kRule);
 }
 
 TEST(WriteReportTest, EntryBytesAreWrittenUnchanged) {
-  const std::string odd = std::string("\x01\tA\x1A" "B\r\n\x7F\xFF\x00-", 12) + " x.";
+  const std::string odd = std::string(
+                              "\x01\tA\x1A"
+                              "B\r\n\x7F\xFF\x00-",
+                              12) +
+                          " x.";
   const std::string report = ReportOf("Board", {odd});
   EXPECT_EQ(report, kRule + std::string(19, ' ') + "Board - last 1 callers\r\n" + kRule +
                         std::string(14, ' ') + odd + "\r\n" + kRule);
@@ -94,8 +98,8 @@ TEST(WriteReportTest, TwentyEntriesNewestFirst) {
     lines = std::string(14, ' ') + entries.back() + "\r\n" + lines;
   }
   const std::string report = ReportOf("BBS", entries);
-  EXPECT_EQ(report, kRule + std::string(20, ' ') + "BBS - last 20 callers\r\n" + kRule + lines +
-                        kRule);
+  EXPECT_EQ(report,
+            kRule + std::string(20, ' ') + "BBS - last 20 callers\r\n" + kRule + lines + kRule);
 }
 
 TEST(WriteReportTest, AnExistingLongerReportIsReplacedWhole) {
@@ -106,8 +110,8 @@ TEST(WriteReportTest, AnExistingLongerReportIsReplacedWhole) {
   WriteReport(board.run, channel, "Main Board", callers);
   EXPECT_EQ(board.Content(), std::string(5000, 'o'));
   ASSERT_EQ(board.Close(), 0);
-  EXPECT_EQ(board.Content(), kRule + std::string(16, ' ') + "Main Board - last 0 callers\r\n" +
-                                 kRule + kRule);
+  EXPECT_EQ(board.Content(),
+            kRule + std::string(16, ' ') + "Main Board - last 0 callers\r\n" + kRule + kRule);
 }
 
 // A report of k bytes reaches the file in ceil(k / 512) writes.
@@ -165,7 +169,7 @@ TEST(OpenReportTest, CreatesAMissingFileEmptyUnderItsWrittenSpelling) {
 // way gives 55 before anything is created, opened or changed.
 TEST(OpenReportTest, TheFileOpenAsTheCallerLogIsAlreadyOpen) {
   const std::vector<std::string> names = {
-      "CALLERS.LOG", "callers.log", ".\\callers.log", "C:\\BBS\\CALLERS.LOG",
+      "CALLERS.LOG",          "callers.log",      ".\\callers.log",       "C:\\BBS\\CALLERS.LOG",
       "..\\bbs\\Callers.Log", "/bbs/callers.log", "c:/BBS/./callers.log", "link.txt",
   };
   for (const std::string& name : names) {
@@ -352,7 +356,9 @@ TEST(OpenReportTest, ConsWritesToStandardOutputUnchanged) {
   Board board;
   FileChannel& channel = board.Open("CONS:");
   EXPECT_EQ(channel.path, "CONS:");
-  PutText(board.run, channel, "a\r\n\x1A" "b");
+  PutText(board.run, channel,
+          "a\r\n\x1A"
+          "b");
   ASSERT_EQ(board.Close(), 0);
   EXPECT_EQ(board.os.StandardOutput(), "a\r\nb");
 }

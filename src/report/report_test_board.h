@@ -51,7 +51,9 @@ struct Board {
 
   FileChannel& Open(std::string_view name = "report.txt") { return OpenReport(run, name); }
   // Closes channel 2 as the end of a run does; the error it raises, or 0.
-  int Close() { return ErrorOf([this] { CloseChannel(run, kReportChannel); }); }
+  int Close() {
+    return ErrorOf([this] { CloseChannel(run, kReportChannel); });
+  }
   std::string Content(const std::string& path = kReportPath) const {
     return os.FileContent(path).value_or("<no file>");
   }

@@ -26,8 +26,8 @@ bool FillBuffer(FileChannel& channel) {
   if (!channel.character_device && got > 0) {
     const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
     if (eof != nullptr) {
-      channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) -
-                                               channel.buffer.data());
+      channel.limit =
+          static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
     }
   }
   if (channel.limit == 0) {

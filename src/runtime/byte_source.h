@@ -31,7 +31,9 @@ inline int TakeByte(FileChannel& channel) {
 
 // Puts back the byte that the last TakeByte delivered; the next take delivers
 // it again. REQUIRES: the last take delivered a byte.
-inline void PutBack(FileChannel& channel) { --channel.position; }
+inline void PutBack(FileChannel& channel) {
+  --channel.position;
+}
 
 // The data bytes already buffered from the position on, after refilling an
 // empty buffer; empty once the data have ended. Consume() takes them.
@@ -41,7 +43,9 @@ inline std::string_view BufferedData(FileChannel& channel) {
 }
 
 // Takes n bytes of what BufferedData() showed. REQUIRES: n <= its size.
-inline void Consume(FileChannel& channel, std::size_t n) { channel.position += n; }
+inline void Consume(FileChannel& channel, std::size_t n) {
+  channel.position += n;
+}
 
 // True when no byte of data remains on the channel; consumes nothing.
 inline bool InputAtEnd(FileChannel& channel) {

@@ -40,9 +40,18 @@ TEST(ByteSourceTest, DataEndAtThePhysicalEndOrTheFirstEofByte) {
       {"short file", "abc", "abc", 2},
       {"exactly one block", block, block, 2},
       {"one block and a byte", block + "b", block + "b", 3},
-      {"0x1A ends the data", "ab\x1A" "cd", "ab", 1},
-      {"0x1A first", "\x1A" "abc", "", 1},
-      {"0x1A as the first byte of the second block", block + "\x1A" "zz", block, 2},
+      {"0x1A ends the data",
+       "ab\x1A"
+       "cd",
+       "ab", 1},
+      {"0x1A first",
+       "\x1A"
+       "abc",
+       "", 1},
+      {"0x1A as the first byte of the second block",
+       block + "\x1A"
+               "zz",
+       block, 2},
       {"bytes after a 0x1A are never read", block + "\x1A" + block + block, block, 2},
   };
   for (const Case& c : cases) {
@@ -78,12 +87,16 @@ TEST(ByteSourceTest, PutBackAcrossABlockBoundaryFetchesNothingTwice) {
 
 TEST(ByteSourceTest, CharacterDeviceReadsOneByteAtATimeAndEofIsOrdinary) {
   FakePlatform os;
-  os.AddCharacterDevice("/dev/ttyS0", "a\x1A" "b");
+  os.AddCharacterDevice("/dev/ttyS0",
+                        "a\x1A"
+                        "b");
   RunContext run(os);
   FileChannel& channel = OpenForInput(run, "COM1:9600,N,8,1", 1);
   EXPECT_TRUE(channel.character_device);
   EXPECT_EQ(channel.buffer.size(), 1u);
-  EXPECT_EQ(TakeAll(channel), "a\x1A" "b");
+  EXPECT_EQ(TakeAll(channel),
+            "a\x1A"
+            "b");
   EXPECT_EQ(os.RawHandleCount(), 1);
   CloseChannel(run, 1);
   EXPECT_EQ(os.RawHandleCount(), 0);

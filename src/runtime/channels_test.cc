@@ -162,8 +162,8 @@ TEST(CloseChannelTest, ClosingIsIdempotentAndReleasesEverything) {
 }
 
 TEST(CloseChannelTest, ARefusedCloseStillReleasesTheChannel) {
-  for (const auto& [condition, error] : {std::pair{Condition::kIoError, 75},
-                                        std::pair{Condition::kLockConflict, 70}}) {
+  for (const auto& [condition, error] :
+       {std::pair{Condition::kIoError, 75}, std::pair{Condition::kLockConflict, 70}}) {
     FakePlatform os;
     MakeBoard(os);
     RunContext run(os);

@@ -18,7 +18,9 @@ constexpr std::array<std::pair<std::string_view, Device>, 9> kDevices = {{
     {"PIPE", Device::kPipe},
 }};
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 

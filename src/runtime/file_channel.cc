@@ -20,7 +20,9 @@ FileChannel& ChannelTable::Insert(std::unique_ptr<FileChannel> channel) {
   return *it->second;
 }
 
-void ChannelTable::Remove(int number) { channels_.erase(number); }
+void ChannelTable::Remove(int number) {
+  channels_.erase(number);
+}
 
 std::vector<int> ChannelTable::OpenNumbers() const {
   std::vector<int> numbers;
@@ -28,9 +30,9 @@ std::vector<int> ChannelTable::OpenNumbers() const {
   return numbers;
 }
 
-const FileChannel* ChannelTable::FindSameFile(
-    const std::string& dos_path, const std::optional<platform::FileIdentity>& identity,
-    std::optional<ChannelMode> only_mode) const {
+const FileChannel* ChannelTable::FindSameFile(const std::string& dos_path,
+                                              const std::optional<platform::FileIdentity>& identity,
+                                              std::optional<ChannelMode> only_mode) const {
   for (const auto& [number, channel] : channels_) {
     if (only_mode && channel->mode != *only_mode) continue;
     if (channel->path == dos_path) return channel.get();

@@ -15,9 +15,13 @@ constexpr std::size_t kMaxDosPath = 129;
 constexpr std::size_t kMaxBase = 8;
 constexpr std::size_t kMaxExtension = 3;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-char Capital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Capital(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string Capitals(std::string_view text) {
   std::string out(text);
@@ -28,11 +32,18 @@ std::string Capitals(std::string_view text) {
 bool IsForbidden(char c) {
   if (static_cast<unsigned char>(c) < 0x20) return true;
   switch (c) {
-    case '"': case '+': case ',': case ':': case ';': case '<':
-    case '=': case '>': case '[': case ']': case '|':
-      return true;
-    default:
-      return false;
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|': return true;
+    default: return false;
   }
 }
 

@@ -140,17 +140,17 @@ TEST(ResolveFileNameTest, LimitsThePathTo129BytesAsTheyAreAdded) {
     std::string error;  // "" when the name resolves
   };
   const std::vector<Case> cases = {
-      {DeepName("ABCDEF.XY"), ""},             // 129 bytes
-      {DeepName("ABCDEF.XYZ"), "error 64"},    // 130 bytes
-      {DeepName("ABCDE.XYZW"), ""},            // the dropped W never counts
-      {DeepName("ABCDEFGH\\"), ""},            // 129, ending in a separator
+      {DeepName("ABCDEF.XY"), ""},           // 129 bytes
+      {DeepName("ABCDEF.XYZ"), "error 64"},  // 130 bytes
+      {DeepName("ABCDE.XYZW"), ""},          // the dropped W never counts
+      {DeepName("ABCDEFGH\\"), ""},          // 129, ending in a separator
       {DeepName("ABCDEFGH\\X"), "error 64"},
-      {DeepName("ABCDEFGH\\\\"), ""},          // a doubled separator adds no byte
-      {DeepName("ABCDEFGH\\."), "error 64"},   // the point is put in before it is dropped
-      {DeepName("ABCDEFG\\.."), "error 64"},   // the second point would be the 130th
-      {DeepName("ABCDEFG\\."), ""},            // 129 with the point, then dropped
-      {DeepName("ABCDEFGHI"), "error 64"},     // the inserted point is the 129th, I the 130th
-      {DeepName("ABCDEFGH"), ""},              // 128
+      {DeepName("ABCDEFGH\\\\"), ""},         // a doubled separator adds no byte
+      {DeepName("ABCDEFGH\\."), "error 64"},  // the point is put in before it is dropped
+      {DeepName("ABCDEFG\\.."), "error 64"},  // the second point would be the 130th
+      {DeepName("ABCDEFG\\."), ""},           // 129 with the point, then dropped
+      {DeepName("ABCDEFGHI"), "error 64"},    // the inserted point is the 129th, I the 130th
+      {DeepName("ABCDEFGH"), ""},             // 128
   };
   for (const Case& c : cases) {
     FakePlatform os;
@@ -241,8 +241,8 @@ TEST(HostPathTest, FindsExistingFilesWhateverTheirLetterCase) {
       {"c:/logs/today.log", "/Logs/Today.Log"},
       {"..\\LOGS\\TODAY.LOG", "/Logs/Today.Log"},
       {"sub\\deep\\..\\DEEP\\data.txt", "/bbs/Sub/Deep/Data.Txt"},
-      {"new.txt", "/bbs/new.txt"},                 // no match: as written
-      {"nodir\\New.Txt", "/bbs/nodir/New.Txt"},    // a missing directory likewise
+      {"new.txt", "/bbs/new.txt"},               // no match: as written
+      {"nodir\\New.Txt", "/bbs/nodir/New.Txt"},  // a missing directory likewise
       {"logs\\", "/bbs/logs/"},
       {"sub\\", "/bbs/Sub/"},
       {"\\", "/"},
@@ -269,12 +269,9 @@ TEST(HostPathTest, PrefersTheWrittenSpellingThenTheDosSpellingThenByteOrder) {
     std::string host_path;
   };
   const std::vector<Case> cases = {
-      {"report.txt", "/bbs/report.txt"},
-      {"Report.Txt", "/bbs/Report.Txt"},
-      {"rePort.txt", "/bbs/REPORT.TXT"},
-      {"DATA.log", "/bbs/DaTa.log"},
-      {"Data.LOG", "/bbs/DaTa.log"},
-      {"data.LOG", "/bbs/data.LOG"},
+      {"report.txt", "/bbs/report.txt"}, {"Report.Txt", "/bbs/Report.Txt"},
+      {"rePort.txt", "/bbs/REPORT.TXT"}, {"DATA.log", "/bbs/DaTa.log"},
+      {"Data.LOG", "/bbs/DaTa.log"},     {"data.LOG", "/bbs/data.LOG"},
   };
   for (const Case& c : cases) {
     const ResolvedName name = ResolveFileName(os, c.name);
@@ -336,29 +333,14 @@ TEST(HostPathTest, MapsTheDosReservedNamesToHostDevices) {
     std::optional<std::string> device;
   };
   const std::vector<Case> cases = {
-      {"NUL", "/dev/null"},
-      {"nul.txt", "/dev/null"},
-      {"c:\\logs\\Nul.Log", "/dev/null"},
-      {"CON", "/dev/tty"},
-      {"con.", "/dev/tty"},
-      {"aux", "/dev/ttyS0"},
-      {"COM1", "/dev/ttyS0"},
-      {"com2.dat", "/dev/ttyS1"},
-      {"COM3", "/dev/ttyS2"},
-      {"Com4", "/dev/ttyS3"},
-      {"prn", "/dev/lp0"},
-      {"LPT1", "/dev/lp0"},
-      {"lpt2.x", "/dev/lp1"},
-      {"LPT3", "/dev/lp2"},
-      {"COM5", std::nullopt},
-      {"LPT4", std::nullopt},
-      {"LPT", std::nullopt},
-      {"NULL", std::nullopt},
-      {"CONSOLE", std::nullopt},
-      {"XNUL", std::nullopt},
-      {"NUL\\x", std::nullopt},
-      {"logs\\", std::nullopt},
-      {"callers.log", std::nullopt},
+      {"NUL", "/dev/null"},      {"nul.txt", "/dev/null"},      {"c:\\logs\\Nul.Log", "/dev/null"},
+      {"CON", "/dev/tty"},       {"con.", "/dev/tty"},          {"aux", "/dev/ttyS0"},
+      {"COM1", "/dev/ttyS0"},    {"com2.dat", "/dev/ttyS1"},    {"COM3", "/dev/ttyS2"},
+      {"Com4", "/dev/ttyS3"},    {"prn", "/dev/lp0"},           {"LPT1", "/dev/lp0"},
+      {"lpt2.x", "/dev/lp1"},    {"LPT3", "/dev/lp2"},          {"COM5", std::nullopt},
+      {"LPT4", std::nullopt},    {"LPT", std::nullopt},         {"NULL", std::nullopt},
+      {"CONSOLE", std::nullopt}, {"XNUL", std::nullopt},        {"NUL\\x", std::nullopt},
+      {"logs\\", std::nullopt},  {"callers.log", std::nullopt},
   };
   for (const Case& c : cases) {
     FakePlatform os;

@@ -50,14 +50,15 @@ std::uint16_t CallSiteId(const CallSite& site) {
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
-const char* RunTimeError::what() const noexcept { return ErrorText(number()).data(); }
+const char* RunTimeError::what() const noexcept {
+  return ErrorText(number()).data();
+}
 
 void Raise(ErrorCode code, const CallSite& site) {
   throw RunTimeError(code, CallSiteId(site));
 }
 
-void RaiseReadFailure(platform::Condition condition, bool character_device,
-                      const CallSite& site) {
+void RaiseReadFailure(platform::Condition condition, bool character_device, const CallSite& site) {
   if (character_device) Raise(ErrorCode::kDeviceIoError, site);
   if (condition == platform::Condition::kLockConflict) Raise(ErrorCode::kPermissionDenied, site);
   Raise(ErrorCode::kPathFileAccessError, site);

@@ -65,8 +65,7 @@ class RunTimeError : public std::exception {
 };
 
 // Throws the error, located at the caller's call site.
-[[noreturn]] void Raise(ErrorCode code,
-                        const CallSite& site = CallSite());
+[[noreturn]] void Raise(ErrorCode code, const CallSite& site = CallSite());
 
 // The errors of a failed read (disk file 75, or 70 for a lock; 57 on a
 // character device). REQUIRES: condition is not kOk.

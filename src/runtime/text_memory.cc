@@ -14,7 +14,9 @@ void TextMemory::AcquireBuffer(std::size_t bytes, const CallSite& site) {
   in_use_ += bytes;
 }
 
-void TextMemory::Release(std::size_t bytes) noexcept { in_use_ -= bytes; }
+void TextMemory::Release(std::size_t bytes) noexcept {
+  in_use_ -= bytes;
+}
 
 void TextMemory::Require(std::size_t bytes, const CallSite& site) const {
   if (bytes > Free()) Raise(ErrorCode::kOutOfStringSpace, site);
@@ -41,7 +43,9 @@ HeldText& HeldText::operator=(HeldText&& other) noexcept {
   return *this;
 }
 
-HeldText::~HeldText() { Drop(); }
+HeldText::~HeldText() {
+  Drop();
+}
 
 void HeldText::Drop() noexcept {
   if (memory_ != nullptr) memory_->Release(bytes_.size());

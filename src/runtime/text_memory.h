@@ -24,19 +24,16 @@ class TextMemory {
 
   // Takes bytes for a text. Raises 14 "Out of string space" when they do not
   // fit beside what is held.
-  void Acquire(std::size_t bytes,
-               const CallSite& site = CallSite());
+  void Acquire(std::size_t bytes, const CallSite& site = CallSite());
   // Takes bytes for a channel buffer. Raises 7 "Out of memory" when they do
   // not fit.
-  void AcquireBuffer(std::size_t bytes,
-                     const CallSite& site = CallSite());
+  void AcquireBuffer(std::size_t bytes, const CallSite& site = CallSite());
   // Gives back bytes taken before. REQUIRES: bytes <= InUse().
   void Release(std::size_t bytes) noexcept;
 
   // Raises 14 unless a text of `bytes` could be placed now, without taking
   // it: for a transient copy that is released as soon as it is made.
-  void Require(std::size_t bytes,
-               const CallSite& site = CallSite()) const;
+  void Require(std::size_t bytes, const CallSite& site = CallSite()) const;
 
   std::size_t InUse() const { return in_use_; }
   std::size_t Free() const { return kCapacity - in_use_; }
@@ -50,8 +47,7 @@ class HeldText {
  public:
   HeldText() = default;
   // Raises 14 when the bytes do not fit.
-  HeldText(TextMemory& memory, std::string bytes,
-           const CallSite& site = CallSite());
+  HeldText(TextMemory& memory, std::string bytes, const CallSite& site = CallSite());
   HeldText(HeldText&& other) noexcept;
   HeldText& operator=(HeldText&& other) noexcept;
   HeldText(const HeldText&) = delete;

@@ -84,7 +84,9 @@ bool PtySession::WaitFor(const std::string& text, std::chrono::milliseconds limi
   return true;
 }
 
-void PtySession::Drain(std::chrono::milliseconds period) { WaitFor(std::string(1, '\0'), period); }
+void PtySession::Drain(std::chrono::milliseconds period) {
+  WaitFor(std::string(1, '\0'), period);
+}
 
 void PtySession::Type(const std::string& bytes) {
   if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
@@ -92,7 +94,9 @@ void PtySession::Type(const std::string& bytes) {
   }
 }
 
-void PtySession::Signal(int signal) { kill(pid_, signal); }
+void PtySession::Signal(int signal) {
+  kill(pid_, signal);
+}
 
 bool PtySession::Running() {
   if (ended_) return false;
@@ -114,6 +118,8 @@ int PtySession::Wait(std::chrono::milliseconds limit) {
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
 }
 
-std::string PtySession::RedirectedOutput() const { return ReadFileBytes(output_file_); }
+std::string PtySession::RedirectedOutput() const {
+  return ReadFileBytes(output_file_);
+}
 
 }  // namespace brindlex::testing

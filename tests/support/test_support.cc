@@ -25,10 +25,9 @@ TempDir::~TempDir() {
   // Make everything writable again so that read-only fixtures go too.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add |
-                                     std::filesystem::perm_options::nofollow,
-                                 ignored);
+    std::filesystem::permissions(
+        it->path(), std::filesystem::perms::owner_all,
+        std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ignored);
   }
   std::filesystem::remove_all(path_, ignored);
 }
@@ -55,7 +54,9 @@ RunResult RunBrindlexIn(const std::string& directory, const std::string& environ
                         const std::function<void()>& in_child);
 }  // namespace
 
-std::string ExecutablePath() { return BRINDLEX_EXECUTABLE; }
+std::string ExecutablePath() {
+  return BRINDLEX_EXECUTABLE;
+}
 
 std::string SourcePath(std::string_view relative) {
   return std::string(BRINDLEX_SOURCE_DIR) + "/" + std::string(relative);
