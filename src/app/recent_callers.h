@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "runtime/text_memory.h"
 
@@ -26,11 +27,14 @@ struct RecentCallers {
   // nothing, it only advances `oldest`.
   std::array<HeldText, kMaxSlots> ring;
   std::size_t oldest = 0;
+  // The storage of the last entry dropped, no longer counted in text memory,
+  // for the next entry to be built in.
+  std::string spare;
 };
 
 // Appends the entry; a full list drops its oldest entry first; a list of
 // Capacity 0 or less discards it. Never fails.
-void AddCaller(RecentCallers& callers, HeldText entry);
+void AddCaller(RecentCallers& callers, HeldText&& entry);
 
 }  // namespace brindlex
 

@@ -29,6 +29,8 @@ TEST(RecentCallersTest, KeepsTheLastCapacityEntriesOldestFirst) {
       {0, 4, {}},
       {-1, 4, {}},
       {-32768, 2, {}},
+      {21, 22, {"r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10", "r11", "r12",
+                "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21", "r22"}},
   };
   for (const Case& c : cases) {
     TextMemory memory;

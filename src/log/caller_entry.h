@@ -2,6 +2,7 @@
 #ifndef BRINDLEX_LOG_CALLER_ENTRY_H_
 #define BRINDLEX_LOG_CALLER_ENTRY_H_
 
+#include <string>
 #include <string_view>
 
 #include "runtime/text_memory.h"
@@ -11,6 +12,10 @@ namespace brindlex {
 // Raises 5 "Illegal function call" for a detail line that does not fit the
 // layout, 14 when a text of the derivation does not fit in text memory.
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line);
+
+// The same, built in `entry`, whose storage is reused: for the scan, which
+// derives one entry per record.
+HeldText BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry);
 
 }  // namespace brindlex
 

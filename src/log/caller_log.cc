@@ -28,7 +28,10 @@ class WholeLine {
  public:
   void Append(std::string_view piece) { bytes_.append(piece); }
   std::size_t size() const { return bytes_.size(); }
+  std::string_view view() const { return bytes_; }
   std::string Take() && { return std::move(bytes_); }
+  // Empties the line and keeps its storage for the next one.
+  void Clear() { bytes_.clear(); }
 
  private:
   std::string bytes_;
@@ -62,7 +65,11 @@ void RequireLineRoom(const TextMemory& memory, std::size_t length) {
 
 // Appends a run of bytes that holds no line end; NUL bytes are dropped.
 template <typename Line>
-void AppendDroppingNul(Line& line, std::string_view bytes) {
+void AppendDroppingNul(const FileChannel& channel, Line& line, std::string_view bytes) {
+  if (!channel.holds_nul) {
+    line.Append(bytes);
+    return;
+  }
   while (!bytes.empty()) {
     const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
     if (nul == nullptr) {
@@ -97,13 +104,13 @@ void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
     }
     const void* cr = std::memchr(data.data(), kCr, data.size());
     if (cr == nullptr) {
-      AppendDroppingNul(line, data);
+      AppendDroppingNul(channel, line, data);
       Consume(channel, data.size());
       after_lf = data.back() == kLf;
       continue;
     }
     const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
-    AppendDroppingNul(line, data.substr(0, at));
+    AppendDroppingNul(channel, line, data.substr(0, at));
     Consume(channel, at + 1);
     if (at > 0 && data[at - 1] == kLf) {
       line.Append(data.substr(at, 1));
@@ -117,15 +124,66 @@ void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
   }
 }
 
+// The marker test: the first 8 bytes of the line are exactly "CALLER #".
+bool IsMarkerLine(std::string_view line) {
+  return TextLeft(line, kMarkerLength) == kMarker;
+}
+
+// The common case of a line, read in place: the whole line lies in the
+// buffered data, ended by a CR that directly follows no LF and that is not
+// the last byte buffered (so the look at the byte after it needs no read),
+// and the buffer holds no NUL. The line is consumed, its line end with it,
+// and `use` gets its bytes, which stay valid until the next take. Returns
+// false, having consumed nothing, for every other line; ReadLineInto reads
+// those. REQUIRES: data remain on the channel.
+template <typename Use>
+bool ReadLineInBuffer(const TextMemory& memory, FileChannel& channel, Use&& use) {
+  if (channel.holds_nul) return false;
+  const std::string_view data = BufferedData(channel);
+  const void* cr = std::memchr(data.data(), kCr, data.size());
+  if (cr == nullptr) return false;
+  const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
+  if (at + 1 == data.size() || (at > 0 && data[at - 1] == kLf)) return false;
+  RequireLineRoom(memory, at);
+  Consume(channel, data[at + 1] == kLf ? at + 2 : at + 1);
+  use(data.substr(0, at));
+  return true;
+}
+
 }  // namespace
 
+// Lines that are not detail lines are only measured. The detail line and the
+// entry are built in storage kept for the whole scan (an entry that the list
+// drops hands its storage on to the next one); text memory counts them
+// exactly as ReadLine and MakeCallerEntry do.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers) {
+  WholeLine detail;
   while (!InputAtEnd(channel)) {
-    MeasuredLine line;
-    ReadLineInto(run.memory, channel, line);
-    if (!TextEquals(TextLeft(line.head(), kMarkerLength), kMarker)) continue;
-    const HeldText detail = ReadLine(run, channel);
-    AddCaller(callers, MakeCallerEntry(run.memory, detail.view()));
+    bool marker = false;
+    if (!ReadLineInBuffer(run.memory, channel,
+                          [&marker](std::string_view line) { marker = IsMarkerLine(line); })) {
+      MeasuredLine line;
+      ReadLineInto(run.memory, channel, line);
+      marker = IsMarkerLine(line.head());
+    }
+    if (!marker) continue;
+
+    // The detail line is taken whatever it holds; in the common case its
+    // entry is derived straight from the buffer, else from a copy.
+    std::string entry = std::move(callers.spare);
+    const auto add_entry = [&](std::string_view line) {
+      run.memory.Acquire(line.size());
+      struct HeldDetail {
+        TextMemory& memory;
+        std::size_t size;
+        ~HeldDetail() { memory.Release(size); }
+      } held{run.memory, line.size()};
+      AddCaller(callers, BuildCallerEntry(run.memory, line, entry));
+    };
+    if (!InputAtEnd(channel) && ReadLineInBuffer(run.memory, channel, add_entry)) continue;
+    detail.Clear();
+    ReadLineInto(run.memory, channel, detail);
+    add_entry(detail.view());
   }
 }
 

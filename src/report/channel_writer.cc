@@ -22,7 +22,7 @@ constexpr char kEndOfFile = '\x1A';
 // time at the close. A disk that took fewer bytes than given closes the file
 // with what it took and frees the channel before the error goes on.
 [[noreturn]] void RaiseWriteFailure(RunContext& run, FileChannel& channel, Condition condition,
-                                    const CallSite& site = CallSite()) {
+                                    CallSite site = CallSite()) {
   channel.count = 0;
   channel.cut_pending = false;
   if (channel.character_device) Raise(ErrorCode::kDeviceIoError, site);

@@ -25,7 +25,7 @@ constexpr std::int16_t kEntryColumn = 15;
 // The error of a refused open for writing or creation. A full directory
 // and every refusal not named here is "too many files"; a read-only file
 // system is a write-protected disk.
-[[noreturn]] void RaiseOpenFailure(Condition condition, const CallSite& site = CallSite()) {
+[[noreturn]] void RaiseOpenFailure(Condition condition, CallSite site = CallSite()) {
   switch (condition) {
     case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
     case Condition::kLockConflict:

@@ -30,6 +30,7 @@ bool FillBuffer(FileChannel& channel) {
           static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
     }
   }
+  channel.holds_nul = std::memchr(channel.buffer.data(), '\0', channel.limit) != nullptr;
   if (channel.limit == 0) {
     channel.end_met = true;
     return false;

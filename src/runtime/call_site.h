@@ -5,7 +5,7 @@
 
 namespace brindlex {
 
-// Used as a default argument (`const CallSite& site = CallSite()`), it names
+// Used as a default argument (`CallSite site = CallSite()`), it names
 // the caller's call site, as std::source_location::current() would; it is
 // built on the compiler built-ins so that every compiler in use takes it.
 struct CallSite {

@@ -13,7 +13,7 @@ namespace {
 using platform::Condition;
 
 // The error of a refused open for reading.
-[[noreturn]] void RaiseOpenForInputFailure(Condition condition, const CallSite& site = CallSite()) {
+[[noreturn]] void RaiseOpenForInputFailure(Condition condition, CallSite site = CallSite()) {
   switch (condition) {
     case Condition::kPathNotFound: Raise(ErrorCode::kPathNotFound, site);
     case Condition::kTooManyFiles: Raise(ErrorCode::kTooManyFiles, site);

@@ -33,7 +33,7 @@ std::string_view ErrorText(int number) {
   }
 }
 
-std::uint16_t CallSiteId(const CallSite& site) {
+std::uint16_t CallSiteId(CallSite site) {
   // FNV-1a over the source file's base name and the line: stable for one
   // build, independent of where the tree was checked out.
   const char* file = site.file;
@@ -54,11 +54,11 @@ const char* RunTimeError::what() const noexcept {
   return ErrorText(number()).data();
 }
 
-void Raise(ErrorCode code, const CallSite& site) {
+void Raise(ErrorCode code, CallSite site) {
   throw RunTimeError(code, CallSiteId(site));
 }
 
-void RaiseReadFailure(platform::Condition condition, bool character_device, const CallSite& site) {
+void RaiseReadFailure(platform::Condition condition, bool character_device, CallSite site) {
   if (character_device) Raise(ErrorCode::kDeviceIoError, site);
   if (condition == platform::Condition::kLockConflict) Raise(ErrorCode::kPermissionDenied, site);
   Raise(ErrorCode::kPathFileAccessError, site);

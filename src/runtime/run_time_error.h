@@ -47,7 +47,7 @@ std::string_view ErrorText(int number);
 
 // The 16-bit number that names a call site in error locations: the same in
 // every run of one build.
-std::uint16_t CallSiteId(const CallSite& site);
+std::uint16_t CallSiteId(CallSite site);
 
 class RunTimeError : public std::exception {
  public:
@@ -65,12 +65,12 @@ class RunTimeError : public std::exception {
 };
 
 // Throws the error, located at the caller's call site.
-[[noreturn]] void Raise(ErrorCode code, const CallSite& site = CallSite());
+[[noreturn]] void Raise(ErrorCode code, CallSite site = CallSite());
 
 // The errors of a failed read (disk file 75, or 70 for a lock; 57 on a
 // character device). REQUIRES: condition is not kOk.
 [[noreturn]] void RaiseReadFailure(platform::Condition condition, bool character_device,
-                                   const CallSite& site = CallSite());
+                                   CallSite site = CallSite());
 
 }  // namespace brindlex
 

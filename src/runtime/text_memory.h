@@ -24,21 +24,28 @@ class TextMemory {
 
   // Takes bytes for a text. Raises 14 "Out of string space" when they do not
   // fit beside what is held.
-  void Acquire(std::size_t bytes, const CallSite& site = CallSite());
+  void Acquire(std::size_t bytes, CallSite site = CallSite()) {
+    Require(bytes, site);
+    in_use_ += bytes;
+  }
   // Takes bytes for a channel buffer. Raises 7 "Out of memory" when they do
   // not fit.
-  void AcquireBuffer(std::size_t bytes, const CallSite& site = CallSite());
+  void AcquireBuffer(std::size_t bytes, CallSite site = CallSite());
   // Gives back bytes taken before. REQUIRES: bytes <= InUse().
-  void Release(std::size_t bytes) noexcept;
+  void Release(std::size_t bytes) noexcept { in_use_ -= bytes; }
 
   // Raises 14 unless a text of `bytes` could be placed now, without taking
   // it: for a transient copy that is released as soon as it is made.
-  void Require(std::size_t bytes, const CallSite& site = CallSite()) const;
+  void Require(std::size_t bytes, CallSite site = CallSite()) const {
+    if (bytes > Free()) RaiseOutOfStringSpace(site);
+  }
 
   std::size_t InUse() const { return in_use_; }
   std::size_t Free() const { return kCapacity - in_use_; }
 
  private:
+  [[noreturn]] static void RaiseOutOfStringSpace(CallSite site);
+
   std::size_t in_use_ = 0;
 };
 
@@ -47,19 +54,46 @@ class HeldText {
  public:
   HeldText() = default;
   // Raises 14 when the bytes do not fit.
-  HeldText(TextMemory& memory, std::string bytes, const CallSite& site = CallSite());
-  HeldText(HeldText&& other) noexcept;
-  HeldText& operator=(HeldText&& other) noexcept;
+  HeldText(TextMemory& memory, std::string bytes, CallSite site = CallSite())
+      : bytes_(std::move(bytes)) {
+    memory.Acquire(bytes_.size(), site);
+    memory_ = &memory;
+  }
+  HeldText(HeldText&& other) noexcept
+      : memory_(std::exchange(other.memory_, nullptr)), bytes_(std::move(other.bytes_)) {
+    other.bytes_.clear();
+  }
+  HeldText& operator=(HeldText&& other) noexcept {
+    if (this != &other) {
+      Drop();
+      memory_ = std::exchange(other.memory_, nullptr);
+      bytes_.swap(other.bytes_);
+      other.bytes_.clear();
+    }
+    return *this;
+  }
   HeldText(const HeldText&) = delete;
   HeldText& operator=(const HeldText&) = delete;
-  ~HeldText();
+  ~HeldText() { Drop(); }
 
   const std::string& bytes() const { return bytes_; }
   std::string_view view() const { return bytes_; }
   std::size_t size() const { return bytes_.size(); }
 
+  // Gives the bytes up: the text is released from text memory and its
+  // storage handed to the caller (to be reused for another text).
+  std::string TakeBytes() && noexcept {
+    if (memory_ != nullptr) memory_->Release(bytes_.size());
+    memory_ = nullptr;
+    return std::move(bytes_);
+  }
+
  private:
-  void Drop() noexcept;
+  void Drop() noexcept {
+    if (memory_ != nullptr) memory_->Release(bytes_.size());
+    memory_ = nullptr;
+    bytes_.clear();
+  }
 
   TextMemory* memory_ = nullptr;
   std::string bytes_;
