@@ -36,7 +36,7 @@ constexpr std::size_t kSmallInput = 16384;
 
 std::size_t HeldBytes(const RecentCallers& callers) {
   std::size_t bytes = 0;
-  for (const HeldText& slot : callers.slots) bytes += slot.size();
+  for (int k = 1; k <= callers.Count; ++k) bytes += callers.Slot(k).size();
   return bytes;
 }
 
