@@ -10,6 +10,7 @@
 
 #include "report/channel_writer.h"
 #include "report/output_completion.h"
+#include "runtime/channels.h"
 #include "runtime/device_name.h"
 #include "runtime/file_name.h"
 #include "runtime/run_time_error.h"
@@ -40,44 +41,20 @@ bool HasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }
 
-// Makes the record of channel 2 once its file is open: raw transfer on a
-// character device (57 when refused), the buffer taken from text memory (7
-// when it does not fit), an empty buffer, column 0 and the cut pending on a
-// disk file. A failure closes the handle again.
-FileChannel& AddReportChannel(RunContext& run, const platform::OpenedFile& file, std::string path,
+// Makes the record of channel 2 once its file is open (raw transfer and the
+// buffer as for every channel), with an empty buffer, column 0, the cut
+// pending on a disk file and the output completed at the close.
+FileChannel& AddReportChannel(RunContext& run, platform::OpenedFile file, std::string path,
                               bool console_writer) {
-  const bool device = file.character_device || console_writer;
-  if (file.character_device && run.os.SetRawMode(file.handle) != Condition::kOk) {
-    run.os.Close(file.handle);
-    Raise(ErrorCode::kDeviceIoError);
-  }
-  const std::size_t size = device ? kDeviceBufferSize : kDiskBufferSize;
-  try {
-    run.memory.AcquireBuffer(size);
-  } catch (const RunTimeError&) {
-    if (file.handle != platform::kNoHandle) run.os.Close(file.handle);
-    throw;
-  }
-  auto channel = std::make_unique<FileChannel>();
-  channel->number = kReportChannel;
-  channel->mode = ChannelMode::kOutput;
-  channel->handle = file.handle;
-  channel->path = std::move(path);
-  if (!console_writer) channel->identity = file.identity;
-  channel->character_device = device;
-  channel->console_writer = console_writer;
-  channel->os = &run.os;
-  channel->buffer.resize(size);
-  channel->count = 0;
-  channel->column = 0;
-  channel->width = 255;
-  channel->cut_pending = !device;
+  if (console_writer) file.character_device = true;
+  FileChannel& channel =
+      AddChannel(run, kReportChannel, ChannelMode::kOutput, file, std::move(path));
+  if (console_writer) channel.identity.reset();  // SCRN: is no host file
+  channel.console_writer = console_writer;
+  channel.cut_pending = !channel.character_device;
   RunContext* context = &run;
-  channel->complete = [context](FileChannel& open) {
-    RunContext& owner = *context;
-    CompleteOutput(owner, open);
-  };
-  return run.channels.Insert(std::move(channel));
+  channel.complete = [context](FileChannel& open) { CompleteOutput(*context, open); };
+  return channel;
 }
 
 // The device names with a colon. KYBD: takes no output (54) and PIPE: is not

@@ -29,34 +29,6 @@ bool HasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }
 
-// Makes the record of a channel just opened for reading. The buffer comes
-// from text memory; when it does not fit, the handle is closed again and 7
-// is raised, so a failed open leaves nothing behind.
-FileChannel& AddInputChannel(RunContext& run, int number, const platform::OpenedFile& file,
-                             std::string path) {
-  if (file.character_device && run.os.SetRawMode(file.handle) != Condition::kOk) {
-    run.os.Close(file.handle);
-    Raise(ErrorCode::kDeviceIoError);
-  }
-  const std::size_t size = file.character_device ? kDeviceBufferSize : kDiskBufferSize;
-  try {
-    run.memory.AcquireBuffer(size);
-  } catch (const RunTimeError&) {
-    run.os.Close(file.handle);
-    throw;
-  }
-  auto channel = std::make_unique<FileChannel>();
-  channel->number = number;
-  channel->mode = ChannelMode::kInput;
-  channel->handle = file.handle;
-  channel->path = std::move(path);
-  channel->identity = file.identity;
-  channel->character_device = file.character_device;
-  channel->os = &run.os;
-  channel->buffer.resize(size);
-  return run.channels.Insert(std::move(channel));
-}
-
 FileChannel& OpenInputDevice(RunContext& run, const DeviceName& name, int number) {
   if (run.channels.Find(number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
   platform::OpenedFile file;
@@ -76,10 +48,36 @@ FileChannel& OpenInputDevice(RunContext& run, const DeviceName& name, int number
     case Device::kPipe: Raise(ErrorCode::kDeviceUnavailable);
     default: Raise(ErrorCode::kBadFileMode);
   }
-  return AddInputChannel(run, number, file, DeviceChannelPath(name.device));
+  return AddChannel(run, number, ChannelMode::kInput, file, DeviceChannelPath(name.device));
 }
 
 }  // namespace
+
+FileChannel& AddChannel(RunContext& run, int number, ChannelMode mode,
+                        const platform::OpenedFile& file, std::string path) {
+  if (file.character_device && file.handle != platform::kNoHandle &&
+      run.os.SetRawMode(file.handle) != Condition::kOk) {
+    run.os.Close(file.handle);
+    Raise(ErrorCode::kDeviceIoError);
+  }
+  const std::size_t size = file.character_device ? kDeviceBufferSize : kDiskBufferSize;
+  try {
+    run.memory.AcquireBuffer(size);
+  } catch (const RunTimeError&) {
+    if (file.handle != platform::kNoHandle) run.os.Close(file.handle);
+    throw;
+  }
+  auto channel = std::make_unique<FileChannel>();
+  channel->number = number;
+  channel->mode = mode;
+  channel->handle = file.handle;
+  channel->path = std::move(path);
+  channel->identity = file.identity;
+  channel->character_device = file.character_device;
+  channel->os = &run.os;
+  channel->buffer.resize(size);
+  return run.channels.Insert(std::move(channel));
+}
 
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number) {
   if (number < kFirstChannel || number > kLastChannel) Raise(ErrorCode::kBadFileNameOrNumber);
@@ -107,7 +105,7 @@ FileChannel& OpenForInput(RunContext& run, std::string_view name, int number) {
     RaiseOpenForInputFailure(condition);
   }
   if (device_path) file.character_device = true;
-  return AddInputChannel(run, number, file, std::move(resolved.dos_path));
+  return AddChannel(run, number, ChannelMode::kInput, file, std::move(resolved.dos_path));
 }
 
 void ReleaseChannel(RunContext& run, int number) {

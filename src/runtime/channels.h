@@ -3,6 +3,7 @@
 #define BRINDLEX_RUNTIME_CHANNELS_H_
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "runtime/run_context.h"
@@ -14,6 +15,13 @@ namespace brindlex {
 // its first byte. Raises every error of the open rules (52, 54, 55, 57, 64,
 // 67, 68, 70, 75, 76, 53, 7); a failed open makes no channel record.
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
+
+// Makes the record of a channel whose file or device was just opened: raw
+// transfer on a character device (57 when refused), its buffer (512 bytes,
+// 1 on a character device) from text memory (7 when it does not fit). When
+// either fails the handle is closed again, so a failed open leaves nothing.
+FileChannel& AddChannel(RunContext& run, int number, ChannelMode mode,
+                        const platform::OpenedFile& file, std::string path);
 
 // Closes the channel if it is open; nothing if it is not. A channel opened
 // for writing first completes its output. The record is removed even when

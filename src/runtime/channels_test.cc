@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "support/error_of.h"
 
 namespace brindlex {
 namespace {
@@ -13,14 +14,7 @@ namespace {
 using platform::Condition;
 using platform::FakePlatform;
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 // A board directory with a log, a directory and a locked file.
 void MakeBoard(FakePlatform& os) {
