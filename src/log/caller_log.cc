@@ -102,14 +102,14 @@ void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
       after_lf = false;
       continue;
     }
-    const void* cr = std::memchr(data.data(), kCr, data.size());
-    if (cr == nullptr) {
+    const std::size_t cr = NextCr(channel);
+    if (cr == kNoCr) {
       AppendDroppingNul(channel, line, data);
       Consume(channel, data.size());
       after_lf = data.back() == kLf;
       continue;
     }
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
+    const std::size_t at = cr - channel.position;
     AppendDroppingNul(channel, line, data.substr(0, at));
     Consume(channel, at + 1);
     if (at > 0 && data[at - 1] == kLf) {
@@ -125,8 +125,10 @@ void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
 }
 
 // The marker test: the first 8 bytes of the line are exactly "CALLER #".
+// A fixed-size compare, which the compiler makes one 8-byte load and compare.
 bool IsMarkerLine(std::string_view line) {
-  return TextLeft(line, kMarkerLength) == kMarker;
+  return line.size() >= kMarkerLength &&
+         std::memcmp(line.data(), kMarker.data(), kMarkerLength) == 0;
 }
 
 // The common case of a line, read in place: the whole line lies in the
@@ -139,14 +141,14 @@ bool IsMarkerLine(std::string_view line) {
 template <typename Use>
 bool ReadLineInBuffer(const TextMemory& memory, FileChannel& channel, Use&& use) {
   if (channel.holds_nul) return false;
-  const std::string_view data = BufferedData(channel);
-  const void* cr = std::memchr(data.data(), kCr, data.size());
-  if (cr == nullptr) return false;
-  const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
-  if (at + 1 == data.size() || (at > 0 && data[at - 1] == kLf)) return false;
-  RequireLineRoom(memory, at);
-  Consume(channel, data[at + 1] == kLf ? at + 2 : at + 1);
-  use(data.substr(0, at));
+  const std::size_t cr = NextCr(channel);
+  if (cr == kNoCr || cr + 1 == channel.limit) return false;
+  const char* const bytes = channel.buffer.data();
+  const std::size_t start = channel.position;
+  if (cr > start && bytes[cr - 1] == kLf) return false;
+  RequireLineRoom(memory, cr - start);
+  channel.position = bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
+  use(std::string_view(bytes + start, cr - start));
   return true;
 }
 

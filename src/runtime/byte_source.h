@@ -5,7 +5,9 @@
 #ifndef BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 #define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "runtime/file_channel.h"
@@ -45,6 +47,24 @@ inline std::string_view BufferedData(FileChannel& channel) {
 // Takes n bytes of what BufferedData() showed. REQUIRES: n <= its size.
 inline void Consume(FileChannel& channel, std::size_t n) {
   channel.position += n;
+}
+
+inline constexpr std::size_t kNoCr = static_cast<std::size_t>(-1);
+
+// The offset within the buffer of the first CR at or after the position and
+// before the limit, or kNoCr; read from the CR bits that FillBuffer set, so
+// it costs a few instructions, not a search.
+inline std::size_t NextCr(const FileChannel& channel) {
+  constexpr std::size_t kWordBits = 64;
+  std::size_t word = channel.position / kWordBits;
+  if (word >= channel.cr_bits.size()) return kNoCr;
+  std::uint64_t bits =
+      channel.cr_bits[word] & (~std::uint64_t{0} << (channel.position % kWordBits));
+  while (bits == 0) {
+    if (++word == channel.cr_bits.size()) return kNoCr;
+    bits = channel.cr_bits[word];
+  }
+  return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
 // True when no byte of data remains on the channel; consumes nothing.
