@@ -172,7 +172,9 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
 
     // The detail line is taken whatever it holds; in the common case its
     // entry is derived straight from the buffer, else from a copy.
-    std::string entry = std::move(callers.spare);
+    // The entry is built in the storage of the last entry dropped; AddCaller
+    // hands on that of the next one.
+    std::string& entry = callers.spare;
     const auto add_entry = [&](std::string_view line) {
       run.memory.Acquire(line.size());
       struct HeldDetail {
