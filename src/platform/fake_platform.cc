@@ -323,6 +323,15 @@ Condition FakePlatform::SetRawMode(Handle handle) {
   return Leave(Condition::kOk);
 }
 
+Condition FakePlatform::ConfigureSerialLine(Handle handle, const SerialSettings& settings) {
+  const std::string what =
+      "ConfigureSerialLine " + std::to_string(handle) + " " + std::to_string(settings.speed) + "," +
+      (settings.parity != 0 ? std::string(1, settings.parity) : "") + "," +
+      std::to_string(settings.data_bits) + "," + std::to_string(settings.stop_bits);
+  if (auto fault = Enter(what)) return Leave(fault->condition);
+  return Leave(handles_.count(handle) != 0 ? Condition::kOk : Condition::kIoError);
+}
+
 Condition FakePlatform::Read(Handle handle, std::span<char> into, std::size_t* got) {
   *got = 0;
   if (auto fault = Enter("Read " + std::to_string(handle))) return Leave(fault->condition);

@@ -86,6 +86,7 @@ class FakePlatform : public Platform {
   Condition CreateFile(const std::string& host_path) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
+  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
   Condition Read(Handle handle, std::span<char> into, std::size_t* got) override;
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
   Condition Truncate(Handle handle) override;

@@ -60,6 +60,15 @@ struct OpenedFile {
   FileIdentity identity;
 };
 
+// A serial line's settings, from a device name such as "COM1:9600,N,8,1". A
+// field left at 0 keeps what the line has.
+struct SerialSettings {
+  int speed = 0;      // bits per second
+  char parity = 0;    // 'N', 'E' or 'O'
+  int data_bits = 0;  // 5 to 8
+  int stop_bits = 0;  // 1 or 2
+};
+
 // The standard streams a channel can be attached to.
 enum class StandardStream { kInput, kOutput };
 
@@ -150,6 +159,11 @@ class Platform {
   // Raw transfer for the handle's life: on a terminal, no canonical input, no
   // echo, no output processing (restored by Close); nothing on other devices.
   virtual Condition SetRawMode(Handle handle) = 0;
+
+  // Applies a serial line's settings to a terminal device, for the handle's
+  // life (restored by Close with the raw mode). Nothing on other devices.
+  // REQUIRES: SetRawMode(handle) succeeded.
+  virtual Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) = 0;
 
   // Reads up to into.size() bytes; *got = 0 at the physical end.
   virtual Condition Read(Handle handle, std::span<char> into, std::size_t* got) = 0;

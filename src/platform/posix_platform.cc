@@ -169,6 +169,27 @@ std::uint64_t TerminalOf(int fd) {
   return 0;
 }
 
+// The termios speed of a line speed in bits per second; B0 when there is none.
+speed_t SpeedOf(int bits_per_second) {
+  switch (bits_per_second) {
+    case 75: return B75;
+    case 110: return B110;
+    case 150: return B150;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 1800: return B1800;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
+
 class PosixPlatform final : public Platform {
  public:
   PosixPlatform() {
@@ -357,6 +378,30 @@ class PosixPlatform final : public Platform {
     if (tcsetattr(handle, TCSADRAIN, &raw) != 0) return Condition::kIoError;
     raw_terminals_.emplace(terminal, RawTerminal{saved, 1});
     raw_handles_.emplace(handle, terminal);
+    return Condition::kOk;
+  }
+
+  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override {
+    if (isatty(handle) != 1) return Condition::kOk;
+    termios line{};
+    if (tcgetattr(handle, &line) != 0) return Condition::kIoError;
+    if (settings.speed != 0) {
+      const speed_t speed = SpeedOf(settings.speed);
+      if (speed == B0 || cfsetispeed(&line, speed) != 0 || cfsetospeed(&line, speed) != 0) {
+        return Condition::kIoError;
+      }
+    }
+    if (settings.parity == 'N') line.c_cflag &= ~Flags(PARENB);
+    if (settings.parity == 'E') line.c_cflag = (line.c_cflag | Flags(PARENB)) & ~Flags(PARODD);
+    if (settings.parity == 'O') line.c_cflag |= Flags(PARENB | PARODD);
+    if (settings.data_bits != 0) {
+      static constexpr tcflag_t kSizes[] = {Flags(CS5), Flags(CS6), Flags(CS7), Flags(CS8)};
+      line.c_cflag =
+          (line.c_cflag & ~Flags(CSIZE)) | kSizes[static_cast<std::size_t>(settings.data_bits - 5)];
+    }
+    if (settings.stop_bits == 1) line.c_cflag &= ~Flags(CSTOPB);
+    if (settings.stop_bits == 2) line.c_cflag |= Flags(CSTOPB);
+    if (tcsetattr(handle, TCSADRAIN, &line) != 0) return Condition::kIoError;
     return Condition::kOk;
   }
 

@@ -61,6 +61,7 @@ FileChannel& AddReportChannel(RunContext& run, platform::OpenedFile file, std::s
 // available (68); the others are opened for writing as character devices.
 FileChannel& OpenReportDevice(RunContext& run, const DeviceName& name) {
   if (run.channels.Find(kReportChannel) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
+  const platform::SerialSettings serial = SerialSettingsOf(name);
   platform::OpenedFile file;
   bool console_writer = false;
   switch (name.device) {
@@ -83,7 +84,12 @@ FileChannel& OpenReportDevice(RunContext& run, const DeviceName& name) {
       file.character_device = true;
       break;
   }
-  return AddReportChannel(run, file, DeviceChannelPath(name.device), console_writer);
+  FileChannel& channel =
+      AddReportChannel(run, file, DeviceChannelPath(name.device), console_writer);
+  if (IsSerialPort(name.device)) {
+    ConfigureSerialPort(run, channel, serial);
+  }
+  return channel;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ bool HasWildcard(std::string_view component) {
 
 FileChannel& OpenInputDevice(RunContext& run, const DeviceName& name, int number) {
   if (run.channels.Find(number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
+  const platform::SerialSettings serial = SerialSettingsOf(name);
   platform::OpenedFile file;
   switch (name.device) {
     case Device::kKybd:
@@ -48,7 +49,12 @@ FileChannel& OpenInputDevice(RunContext& run, const DeviceName& name, int number
     case Device::kPipe: Raise(ErrorCode::kDeviceUnavailable);
     default: Raise(ErrorCode::kBadFileMode);
   }
-  return AddChannel(run, number, ChannelMode::kInput, file, DeviceChannelPath(name.device));
+  FileChannel& channel =
+      AddChannel(run, number, ChannelMode::kInput, file, DeviceChannelPath(name.device));
+  if (IsSerialPort(name.device)) {
+    ConfigureSerialPort(run, channel, serial);
+  }
+  return channel;
 }
 
 }  // namespace
@@ -77,6 +83,21 @@ FileChannel& AddChannel(RunContext& run, int number, ChannelMode mode,
   channel->os = &run.os;
   channel->buffer.resize(size);
   return run.channels.Insert(std::move(channel));
+}
+
+platform::SerialSettings SerialSettingsOf(const DeviceName& name) {
+  if (!IsSerialPort(name.device)) return {};
+  const std::optional<platform::SerialSettings> serial = ParseSerialSettings(name.settings);
+  if (!serial) Raise(ErrorCode::kBadFileName);
+  return *serial;
+}
+
+void ConfigureSerialPort(RunContext& run, FileChannel& channel,
+                         const platform::SerialSettings& settings) {
+  if (run.os.ConfigureSerialLine(channel.handle, settings) != Condition::kOk) {
+    ReleaseChannel(run, channel.number);
+    Raise(ErrorCode::kDeviceIoError);
+  }
 }
 
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/device_name.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
 
@@ -22,6 +23,15 @@ FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
 // either fails the handle is closed again, so a failed open leaves nothing.
 FileChannel& AddChannel(RunContext& run, int number, ChannelMode mode,
                         const platform::OpenedFile& file, std::string path);
+
+// The serial line settings of COM1: or COM2: (none for other devices).
+// Raises 64 "Bad file name" for settings that name no line settings.
+platform::SerialSettings SerialSettingsOf(const DeviceName& name);
+
+// Applies a serial port's settings to its open channel; a port that refuses
+// them is released again and 57 "Device I/O error" raised.
+void ConfigureSerialPort(RunContext& run, FileChannel& channel,
+                         const platform::SerialSettings& settings);
 
 // Closes the channel if it is open; nothing if it is not. A channel opened
 // for writing first completes its output. The record is removed even when

@@ -34,6 +34,44 @@ std::optional<DeviceName> ParseDeviceName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<platform::SerialSettings> ParseSerialSettings(std::string_view settings) {
+  platform::SerialSettings serial;
+  std::string_view fields[4];
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t comma = settings.find(',');
+    if (count == 4) return std::nullopt;
+    fields[count++] = settings.substr(0, comma);
+    if (comma == std::string_view::npos) break;
+    settings.remove_prefix(comma + 1);
+  }
+  auto number = [](std::string_view digits, int* value) {
+    if (digits.empty() || digits.size() > 6) return false;
+    int result = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return false;
+      result = result * 10 + (c - '0');
+    }
+    *value = result;
+    return true;
+  };
+  if (!fields[0].empty() && !number(fields[0], &serial.speed)) return std::nullopt;
+  if (!fields[1].empty()) {
+    if (fields[1].size() != 1) return std::nullopt;
+    serial.parity = Upper(fields[1][0]);
+    if (serial.parity != 'N' && serial.parity != 'E' && serial.parity != 'O') return std::nullopt;
+  }
+  if (!fields[2].empty() &&
+      (!number(fields[2], &serial.data_bits) || serial.data_bits < 5 || serial.data_bits > 8)) {
+    return std::nullopt;
+  }
+  if (!fields[3].empty() &&
+      (!number(fields[3], &serial.stop_bits) || serial.stop_bits < 1 || serial.stop_bits > 2)) {
+    return std::nullopt;
+  }
+  return serial;
+}
+
 std::optional<std::string> DeviceHostPath(Device device) {
   switch (device) {
     case Device::kCom1: return "/dev/ttyS0";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace brindlex {
 
 enum class Device { kKybd, kScrn, kCons, kCom1, kCom2, kLpt1, kLpt2, kLpt3, kPipe };
@@ -19,6 +21,16 @@ struct DeviceName {
 // A name of at least 5 bytes whose first four are one of the device names in
 // either letter case and whose fifth is ':'; nullopt for a file name.
 std::optional<DeviceName> ParseDeviceName(std::string_view name);
+
+inline bool IsSerialPort(Device device) {
+  return device == Device::kCom1 || device == Device::kCom2;
+}
+
+// The serial line settings after a COM1: or COM2: colon: speed, parity (N, E
+// or O, either case), data bits (5 to 8) and stop bits (1 or 2), separated by
+// commas; any of them may be left out ("COM1:2400", "COM1:,E"). nullopt for
+// settings that name no such values.
+std::optional<platform::SerialSettings> ParseSerialSettings(std::string_view settings);
 
 // The host device behind COM1:, COM2: and LPT1: to LPT3:; nullopt for the
 // others.
