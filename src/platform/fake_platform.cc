@@ -156,6 +156,12 @@ const FakePlatform::Node* FakePlatform::Lookup(const std::string& path) const {
 
 Condition FakePlatform::Resolve(const std::string& path, Node** node) {
   *node = Lookup(path);
+  // As on Linux, a name that ends in '/' names a directory or nothing.
+  const bool names_directory = path.size() > 1 && path.back() == '/';
+  if (*node != nullptr && names_directory && (*node)->kind != Kind::kDirectory) {
+    *node = nullptr;
+    return Condition::kPathNotFound;
+  }
   if (*node != nullptr) return Condition::kOk;
   const Node* parent = Lookup(Parent(Normalize(path)));
   if (parent == nullptr || parent->kind != Kind::kDirectory) return Condition::kPathNotFound;
@@ -294,6 +300,7 @@ Condition FakePlatform::OpenForWriting(const std::string& host_path, OpenedFile*
 
 Condition FakePlatform::CreateFile(const std::string& host_path) {
   if (auto fault = Enter("CreateFile " + host_path)) return Leave(fault->condition);
+  if (host_path.size() > 1 && host_path.back() == '/') return Leave(Condition::kIsDirectory);
   Node* node = nullptr;
   const Condition found = Resolve(host_path, &node);
   if (found == Condition::kOk) return Leave(Condition::kIoError);
