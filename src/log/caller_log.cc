@@ -1,7 +1,9 @@
 #include "log/caller_log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -152,6 +154,46 @@ bool ReadLineInBuffer(const TextMemory& memory, FileChannel& channel, Use&& use)
   return true;
 }
 
+// Reads in place, one after another, the lines that ReadLineInBuffer would
+// read, walking the CR bits of the block, up to and including the first
+// marker line (then returns true), or up to the first line that it cannot
+// read or the end of the buffered data (then returns false). Each line's room
+// is checked as ReadLineInBuffer checks it, the line still unread.
+// REQUIRES: data remain on the channel.
+bool SkipToMarkerInBuffer(const TextMemory& memory, FileChannel& channel) {
+  if (channel.holds_nul) return false;
+  constexpr std::size_t kWordBits = 64;
+  const char* const bytes = channel.buffer.data();
+  const std::size_t limit = channel.limit;
+  std::size_t start = channel.position;
+  std::size_t word = start / kWordBits;
+  std::uint64_t bits = channel.cr_bits[word] & (~std::uint64_t{0} << (start % kWordBits));
+  for (;;) {
+    while (bits == 0) {
+      if (++word == channel.cr_bits.size()) {
+        channel.position = start;
+        return false;
+      }
+      bits = channel.cr_bits[word];
+    }
+    const std::size_t cr = word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+    const std::size_t length = cr - start;
+    if (cr + 1 == limit || (length > 0 && bytes[cr - 1] == kLf) || 2 * length > memory.Free()) {
+      // Left to ReadLineInBuffer and ReadLineInto, which fail where they must.
+      channel.position = start;
+      return false;
+    }
+    const bool marker =
+        length >= kMarkerLength && std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0;
+    start = bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
+    if (marker || start >= limit) {
+      channel.position = start;
+      return marker;
+    }
+  }
+}
+
 }  // namespace
 
 // Lines that are not detail lines are only measured. The detail line and the
@@ -161,9 +203,9 @@ bool ReadLineInBuffer(const TextMemory& memory, FileChannel& channel, Use&& use)
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers) {
   WholeLine detail;
   while (!InputAtEnd(channel)) {
-    bool marker = false;
-    if (!ReadLineInBuffer(run.memory, channel,
-                          [&marker](std::string_view line) { marker = IsMarkerLine(line); })) {
+    bool marker = SkipToMarkerInBuffer(run.memory, channel);
+    if (!marker) {
+      if (channel.position >= channel.limit) continue;
       MeasuredLine line;
       ReadLineInto(run.memory, channel, line);
       marker = IsMarkerLine(line.head());
