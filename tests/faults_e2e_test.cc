@@ -126,11 +126,22 @@ TEST(FaultsEndToEnd, LogAppendedToWhileItIsScanned) {
   const RunResult result = RunBrindlex(dir.path());
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  // The scan ends wherever the data end when it reads them: normally after a
+  // whole record, but a read can meet a record the writer has only half
+  // written, which ends the run as any such log would (62 or 5) and leaves
+  // the report empty. Never anything else.
   const std::string report = ReadFileBytes(dir / "report.txt");
-  ASSERT_GE(report.size(), kRule.size());
-  EXPECT_EQ(report.substr(0, kRule.size()), kRule);
-  EXPECT_EQ(report.substr(report.size() - kRule.size()), kRule);
+  if (result.exit_status == 0) {
+    ASSERT_GE(report.size(), kRule.size());
+    EXPECT_EQ(report.substr(0, kRule.size()), kRule);
+    EXPECT_EQ(report.substr(report.size() - kRule.size()), kRule);
+  } else {
+    EXPECT_EQ(result.exit_status, 255);
+    EXPECT_TRUE(result.output.find("\r\nInput past end of file in module") != std::string::npos ||
+                result.output.find("\r\nIllegal function call in module") != std::string::npos)
+        << result.output;
+    EXPECT_EQ(report, "");
+  }
 }
 
 TEST(FaultsEndToEnd, ConsolePipeWhoseReaderIsGone) {

@@ -82,6 +82,9 @@ RunResult RunBrindlexIn(const std::string& directory, const std::string& environ
     std::FILE* in = std::freopen("/dev/null", "rb", stdin);
     std::FILE* out = std::freopen(output_path.c_str(), "wb", stdout);
     if (in == nullptr || out == nullptr) _exit(127);
+    // Only the standard streams go to the program: the test runner's own
+    // handles would count against a lowered handle limit.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (in_child) in_child();
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
     if (!environment.empty()) env_strings.push_back(environment);
