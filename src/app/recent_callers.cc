@@ -43,4 +43,29 @@ void AddCaller(RecentCallers& callers, HeldText&& entry) {
   callers.spare = std::move(entry).TakeBytes();
 }
 
+void AddCallerBuilt(RecentCallers& callers, TextMemory& memory, std::string& entry) {
+  const int capacity = std::min<int>(callers.Capacity, kMaxSlots);
+  if (capacity > callers.Count) {
+    callers.ring[RingSlot(callers.oldest, static_cast<std::size_t>(callers.Count))].Exchange(memory,
+                                                                                             entry);
+    ++callers.Count;
+    return;
+  }
+  if (capacity >= 1) {
+    HeldText& leaving = callers.ring[callers.oldest];
+    if (capacity == kMaxSlots) {
+      // The newest takes the very slot, and storage, that the oldest leaves.
+      leaving.Exchange(memory, entry);
+    } else {
+      callers.ring[RingSlot(callers.oldest, static_cast<std::size_t>(capacity))].Exchange(memory,
+                                                                                          entry);
+      entry = std::move(leaving).TakeBytes();
+    }
+    callers.oldest = RingSlot(callers.oldest, 1);
+    return;
+  }
+  // A Capacity of 0 or less keeps nothing: the entry is only measured.
+  memory.Require(entry.size());
+}
+
 }  // namespace brindlex

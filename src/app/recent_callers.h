@@ -36,6 +36,11 @@ struct RecentCallers {
 // Capacity 0 or less discards it. Never fails.
 void AddCaller(RecentCallers& callers, HeldText&& entry);
 
+// The same as AddCaller(callers, HeldText(memory, entry)), with the storage
+// exchanged instead of moved: `entry` gets back storage to build the next
+// entry in. Raises 14 when the entry does not fit in text memory.
+void AddCallerBuilt(RecentCallers& callers, TextMemory& memory, std::string& entry);
+
 }  // namespace brindlex
 
 #endif  // BRINDLEX_APP_RECENT_CALLERS_H_

@@ -24,7 +24,7 @@ constexpr std::string_view kSeparator = "called at";
 // form, and the trimmed form with the entry. The texts are not copied to be
 // held: their sizes are counted, the joins and trims are worked out on the
 // pieces, and only the entry is built, in `entry`, whose storage is reused.
-HeldText BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry) {
+void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry) {
   const std::string_view s =
       TextLeft(detail_line, static_cast<std::ptrdiff_t>(detail_line.size()) - kTailLength);
   memory.Require(s.size());
@@ -63,12 +63,12 @@ HeldText BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std:
     out += shown_tail.size();
   }
   *out = '.';
-  return HeldText(memory, std::move(entry));
 }
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line) {
   std::string entry;
-  return BuildCallerEntry(memory, detail_line, entry);
+  BuildCallerEntry(memory, detail_line, entry);
+  return HeldText(memory, std::move(entry));
 }
 
 }  // namespace brindlex

@@ -13,9 +13,10 @@ namespace brindlex {
 // layout, 14 when a text of the derivation does not fit in text memory.
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line);
 
-// The same, built in `entry`, whose storage is reused: for the scan, which
-// derives one entry per record.
-HeldText BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry);
+// The same, with the entry's bytes built in `entry` (whose storage is reused)
+// and its room in text memory checked but not yet taken: for the scan, which
+// derives one entry per record and hands it to AddCallerBuilt.
+void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry);
 
 }  // namespace brindlex
 

@@ -224,7 +224,8 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
         std::size_t size;
         ~HeldDetail() { memory.Release(size); }
       } held{run.memory, line.size()};
-      AddCaller(callers, BuildCallerEntry(run.memory, line, entry));
+      BuildCallerEntry(run.memory, line, entry);
+      AddCallerBuilt(callers, run.memory, entry);
     };
     if (!InputAtEnd(channel) && ReadLineInBuffer(run.memory, channel, add_entry)) continue;
     detail.Clear();
