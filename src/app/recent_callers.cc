@@ -30,7 +30,7 @@ void AddCaller(RecentCallers& callers, HeldText&& entry) {
     // next oldest becomes slot 1. With all 20 slots in use the newest takes
     // the very slot that the oldest leaves.
     HeldText& leaving = callers.ring[callers.oldest];
-    callers.spare = std::move(leaving).TakeBytes();
+    callers.spare = leaving.TakeBytes();
     HeldText& newest =
         capacity == kMaxSlots
             ? leaving
@@ -40,7 +40,7 @@ void AddCaller(RecentCallers& callers, HeldText&& entry) {
     return;
   }
   // A Capacity of 0 or less keeps nothing.
-  callers.spare = std::move(entry).TakeBytes();
+  callers.spare = entry.TakeBytes();
 }
 
 void AddCallerBuilt(RecentCallers& callers, TextMemory& memory, std::string& entry) {
@@ -59,7 +59,7 @@ void AddCallerBuilt(RecentCallers& callers, TextMemory& memory, std::string& ent
     } else {
       callers.ring[RingSlot(callers.oldest, static_cast<std::size_t>(capacity))].Exchange(memory,
                                                                                           entry);
-      entry = std::move(leaving).TakeBytes();
+      entry = leaving.TakeBytes();
     }
     callers.oldest = RingSlot(callers.oldest, 1);
     return;

@@ -91,8 +91,9 @@ class HeldText {
   }
 
   // Gives the bytes up: the text is released from text memory and its
-  // storage handed to the caller (to be reused for another text).
-  std::string TakeBytes() && noexcept {
+  // storage handed to the caller (to be reused for another text); this
+  // object is left empty, holding nothing.
+  std::string TakeBytes() noexcept {
     if (memory_ != nullptr) memory_->Release(bytes_.size());
     memory_ = nullptr;
     return std::move(bytes_);
