@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "runtime/run_time_error.h"
+#include "support/error_of.h"
 
 namespace brindlex {
 namespace {
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 // The 27 bytes at the end of a detail line that the derivation drops unseen.
 const std::string kTail = " on node 1 at 2400 baud  ok";

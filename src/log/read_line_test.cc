@@ -9,6 +9,7 @@
 #include "platform/fake_platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "support/error_of.h"
 
 namespace brindlex {
 namespace {
@@ -16,14 +17,7 @@ namespace {
 using platform::Condition;
 using platform::FakePlatform;
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 // A caller log open for reading on channel 1 of a run on the fake platform.
 class OpenLog {

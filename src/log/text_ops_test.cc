@@ -8,18 +8,12 @@
 
 #include "runtime/run_time_error.h"
 #include "runtime/text_memory.h"
+#include "support/error_of.h"
 
 namespace brindlex {
 namespace {
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 TEST(TextOpsTest, LeftAndRightAtEveryEdge) {
   struct Case {
