@@ -59,37 +59,18 @@ const std::string kBoardReport = kRule + std::string(16, ' ') + "Main Board - la
                                  Entry("MIDDLE CALLER", "09:40") + Entry("OLDEST CALLER", "09:01") +
                                  kRule;
 
-// RunBrindlex, with `prepare` run in the child just before the executable
-// starts (a resource limit, another user); false from it fails the run.
-RunResult RunBrindlexWith(const std::string& directory, const std::function<bool()>& prepare) {
-  TempDir scratch;
-  const std::string output_path = scratch / "stdout";
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    std::FILE* in = std::freopen("/dev/null", "rb", stdin);
-    std::FILE* out = std::freopen(output_path.c_str(), "wb", stdout);
-    if (in == nullptr || out == nullptr || !prepare()) _exit(127);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    std::string path_entry = "PATH=/usr/bin:/bin";
-    char* envp[] = {path_entry.data(), nullptr};
-    std::string exe = ExecutablePath();
-    char* argv[] = {exe.data(), nullptr};
-    execve(exe.c_str(), argv, envp);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult result;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFileBytes(output_path);
-  return result;
+// RunBrindlexWith, for a `prepare` that may fail: false from it fails the
+// run (exit 127).
+RunResult RunBrindlexPrepared(const std::string& directory, const std::function<bool()>& prepare) {
+  return RunBrindlexWith(directory, [&prepare] {
+    if (!prepare()) _exit(127);
+  });
 }
 
 // Writes beyond `limit` bytes of any file fail as a full disk does
 // (RLIMIT_FSIZE: a short write, then EFBIG).
 RunResult RunBrindlexWithFileSizeLimit(const std::string& directory, rlim_t limit) {
-  return RunBrindlexWith(directory, [limit] {
+  return RunBrindlexPrepared(directory, [limit] {
     const rlimit size_limit{limit, limit};
     return setrlimit(RLIMIT_FSIZE, &size_limit) == 0;
   });
@@ -169,7 +150,7 @@ TEST(ReportEndToEnd, AReadOnlyReportKeepsItsContent) {
   ASSERT_EQ(chmod((dir / "lastcall.txt").c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const bool as_root = geteuid() == 0;
-  const RunResult result = RunBrindlexWith(
+  const RunResult result = RunBrindlexPrepared(
       dir.path(), [as_root] { return !as_root || (setgid(65534) == 0 && setuid(65534) == 0); });
   EXPECT_EQ(result.exit_status, 255);
   EXPECT_TRUE(std::regex_search(result.output, std::regex(ErrorLine("Path/File access error"))))

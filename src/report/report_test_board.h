@@ -15,20 +15,13 @@
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "support/error_of.h"
 
 namespace brindlex::report_testing {
 
 inline constexpr char kReportPath[] = "/bbs/report.txt";
 
-// The number of the error the call raises, 0 when it raises none.
-inline int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunTimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using ::brindlex::testing::ErrorOf;
 
 // The console writer as a record: text as it came, "<EOL>" for a line end.
 class RecordingConsole : public ConsoleOutput {
