@@ -51,6 +51,9 @@ TEST(OpenEndToEnd, EveryRefusalOfTheCallerLog) {
 }
 
 TEST(OpenEndToEnd, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer run-time needs handles of its own";
+#endif
   TempDir dir;
   WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nreport.txt\r\nBoard\r\n5\r\n");
   WriteFileBytes(dir / "callers.log", "CALLER #1\r\n");
