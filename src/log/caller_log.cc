@@ -196,10 +196,11 @@ bool SkipToMarkerInBuffer(const TextMemory& memory, FileChannel& channel) {
 
 }  // namespace
 
-// Lines that are not detail lines are only measured. The detail line and the
-// entry are built in storage kept for the whole scan (an entry that the list
-// drops hands its storage on to the next one); text memory counts them
-// exactly as ReadLine and MakeCallerEntry do.
+// Lines that are not detail lines are only measured. The detail line is read
+// in place or into storage kept for the whole scan, and the entry is built in
+// storage that the list hands back (AddCallerBuilt exchanges it with its
+// slot's); text memory counts them exactly as ReadLine, MakeCallerEntry and
+// AddCaller do.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers) {
   WholeLine detail;
   while (!InputAtEnd(channel)) {
@@ -214,8 +215,6 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
 
     // The detail line is taken whatever it holds; in the common case its
     // entry is derived straight from the buffer, else from a copy.
-    // The entry is built in the storage of the last entry dropped; AddCaller
-    // hands on that of the next one.
     std::string& entry = callers.spare;
     const auto add_entry = [&](std::string_view line) {
       run.memory.Acquire(line.size());
