@@ -37,10 +37,6 @@ constexpr std::int16_t kEntryColumn = 15;
   }
 }
 
-bool HasWildcard(std::string_view component) {
-  return component.find_first_of("*?") != std::string_view::npos;
-}
-
 // Makes the record of channel 2 once its file is open (raw transfer and the
 // buffer as for every channel), with an empty buffer, column 0, the cut
 // pending on a disk file and the output completed at the close.
@@ -98,33 +94,27 @@ FileChannel& OpenReport(RunContext& run, std::string_view report_file) {
   if (report_file.empty()) Raise(ErrorCode::kBadFileNameOrNumber);
   if (const auto device = ParseDeviceName(report_file)) return OpenReportDevice(run, *device);
 
-  ResolvedName resolved = ResolveFileName(run.os, report_file);
-  if (!resolved.components.empty() && HasWildcard(resolved.components.back().dos)) {
-    Raise(ErrorCode::kBadFileName);
-  }
+  ResolvedName resolved = ResolveNameForOpen(run, report_file);
   if (run.channels.Find(kReportChannel) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
 
   // The same file open on another channel is found before anything is
   // created or opened: by its full path, or by the host file a link names.
-  const std::optional<std::string> device_path = ReservedDeviceHostPath(resolved);
-  const std::string host_path = device_path ? *device_path : HostPathForOpen(run.os, resolved);
-  std::optional<platform::FileIdentity> identity;
-  if (platform::FileIdentity id; run.os.Identify(host_path, &id) == Condition::kOk) identity = id;
-  if (run.channels.FindSameFile(resolved.dos_path, identity) != nullptr) {
+  const HostFile host = LocateHostFile(run, resolved);
+  if (run.channels.FindSameFile(resolved.dos_path, host.identity) != nullptr) {
     Raise(ErrorCode::kFileAlreadyOpen);
   }
 
   platform::OpenedFile file;
-  if (device_path) {
+  if (host.reserved_device) {
     // A reserved name never creates a file of that name.
-    if (run.os.OpenForWriting(*device_path, &file) != Condition::kOk) {
+    if (run.os.OpenForWriting(host.path, &file) != Condition::kOk) {
       Raise(ErrorCode::kDeviceUnavailable);
     }
     file.character_device = true;
     return AddReportChannel(run, file, std::move(resolved.dos_path), false);
   }
 
-  Condition opened = run.os.OpenForWriting(host_path, &file);
+  Condition opened = run.os.OpenForWriting(host.path, &file);
   if (opened == Condition::kFileNotFound) {
     const std::string create_path = HostPathForCreate(run.os, resolved);
     if (const Condition created = run.os.CreateFile(create_path); created != Condition::kOk) {

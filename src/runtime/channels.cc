@@ -100,32 +100,48 @@ void ConfigureSerialPort(RunContext& run, FileChannel& channel,
   }
 }
 
+ResolvedName ResolveNameForOpen(RunContext& run, std::string_view name) {
+  ResolvedName resolved = ResolveFileName(run.os, name);
+  if (!resolved.components.empty() && HasWildcard(resolved.components.back().dos)) {
+    Raise(ErrorCode::kBadFileName);
+  }
+  return resolved;
+}
+
+HostFile LocateHostFile(RunContext& run, const ResolvedName& name) {
+  HostFile host;
+  if (std::optional<std::string> device = ReservedDeviceHostPath(name)) {
+    host.path = std::move(*device);
+    host.reserved_device = true;
+  } else {
+    host.path = HostPathForOpen(run.os, name);
+  }
+  if (platform::FileIdentity id; run.os.Identify(host.path, &id) == Condition::kOk) {
+    host.identity = id;
+  }
+  return host;
+}
+
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number) {
   if (number < kFirstChannel || number > kLastChannel) Raise(ErrorCode::kBadFileNameOrNumber);
   if (name.empty()) Raise(ErrorCode::kBadFileNameOrNumber);
   if (const auto device = ParseDeviceName(name)) return OpenInputDevice(run, *device, number);
 
-  ResolvedName resolved = ResolveFileName(run.os, name);
-  if (!resolved.components.empty() && HasWildcard(resolved.components.back().dos)) {
-    Raise(ErrorCode::kBadFileName);
-  }
+  ResolvedName resolved = ResolveNameForOpen(run, name);
   if (run.channels.Find(number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
-
-  const std::optional<std::string> device_path = ReservedDeviceHostPath(resolved);
-  const std::string host_path = device_path ? *device_path : HostPathForOpen(run.os, resolved);
-  std::optional<platform::FileIdentity> identity;
-  if (platform::FileIdentity id; run.os.Identify(host_path, &id) == Condition::kOk) identity = id;
-  if (run.channels.FindSameFile(resolved.dos_path, identity, ChannelMode::kOutput) != nullptr) {
+  const HostFile host = LocateHostFile(run, resolved);
+  if (run.channels.FindSameFile(resolved.dos_path, host.identity, ChannelMode::kOutput) !=
+      nullptr) {
     Raise(ErrorCode::kFileAlreadyOpen);
   }
 
   platform::OpenedFile file;
-  const Condition condition = run.os.OpenForReading(host_path, &file);
+  const Condition condition = run.os.OpenForReading(host.path, &file);
   if (condition != Condition::kOk) {
-    if (device_path) Raise(ErrorCode::kDeviceUnavailable);
+    if (host.reserved_device) Raise(ErrorCode::kDeviceUnavailable);
     RaiseOpenForInputFailure(condition);
   }
-  if (device_path) file.character_device = true;
+  if (host.reserved_device) file.character_device = true;
   return AddChannel(run, number, ChannelMode::kInput, file, std::move(resolved.dos_path));
 }
 

@@ -3,10 +3,12 @@
 #define BRINDLEX_RUNTIME_CHANNELS_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runtime/device_name.h"
+#include "runtime/file_name.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
 
@@ -16,6 +18,20 @@ namespace brindlex {
 // its first byte. Raises every error of the open rules (52, 54, 55, 57, 64,
 // 67, 68, 70, 75, 76, 53, 7); a failed open makes no channel record.
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
+
+// ResolveFileName for a file to be opened: also 64 for '*' or '?' in the
+// last component.
+ResolvedName ResolveNameForOpen(RunContext& run, std::string_view name);
+
+// Where a resolved name leads on the host: a DOS reserved name's device, or
+// the file as the case-insensitive lookup finds it, and the identity of the
+// host file it names now (none when it names nothing yet).
+struct HostFile {
+  std::string path;
+  bool reserved_device = false;
+  std::optional<platform::FileIdentity> identity;
+};
+HostFile LocateHostFile(RunContext& run, const ResolvedName& name);
 
 // Makes the record of a channel whose file or device was just opened: raw
 // transfer on a character device (57 when refused), its buffer (512 bytes,
