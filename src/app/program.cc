@@ -50,7 +50,7 @@ void RunSteps(RunContext& run, ConsoleOutput& console) {
 int RunProgram(platform::Platform& os) {
   // The memory a run needs is taken before anything is shown: a system that
   // cannot grant it gets only "Out of memory", no error location, no key
-  // wait, and exit status 0, as a start without memory has always ended.
+  // wait, and exit status 0.
   std::optional<RunContext> context;
   try {
     context.emplace(os);
