@@ -1,5 +1,6 @@
 #include "log/caller_entry.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -16,6 +17,26 @@ constexpr std::ptrdiff_t kTailLength = 27;
 constexpr std::ptrdiff_t kTimeLength = 20;
 constexpr std::string_view kSeparator = "called at";
 
+// Copies n bytes, n <= 20, with at most two loads and stores of fixed size
+// that may overlap, instead of a call.
+inline char* CopyShort(char* out, const char* from, std::size_t n) {
+  if (n >= 8) {
+    if (n >= 16) {
+      std::memcpy(out, from, 16);
+      std::memcpy(out + n - 16, from + n - 16, 16);
+    } else {
+      std::memcpy(out, from, 8);
+      std::memcpy(out + n - 8, from + n - 8, 8);
+    }
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+  }
+  return out + n;
+}
+
 }  // namespace
 
 // Each text of the derivation is held in text memory from the step that
@@ -24,34 +45,38 @@ constexpr std::string_view kSeparator = "called at";
 // form, and the trimmed form with the entry. The texts are not copied to be
 // held: their sizes are counted, the joins and trims are worked out on the
 // pieces, and only the entry is built, in `entry`, whose storage is reused.
+//
+// Once s is found to hold the separator nothing else is taken or given back
+// until the entry is built, and the checks of those holdings can only fail
+// with 14; so one check of the largest is the same as one check of each.
 void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry) {
   const std::string_view s =
       TextLeft(detail_line, static_cast<std::ptrdiff_t>(detail_line.size()) - kTailLength);
   memory.Require(s.size());
   const std::size_t p = TextFind(s, kSeparator);
   const std::string_view name = TextLeft(s, static_cast<std::ptrdiff_t>(p) - 1);
-  memory.Require(s.size() + name.size());
   const std::string_view tail = TextRight(s, kTimeLength);
-  memory.Require(s.size() + name.size() + tail.size());
 
   // t: name, "- ", tail.
-  const std::size_t t_size = TextJoinLength(TextJoinLength(name.size(), 2), tail.size());
-  memory.Require(name.size() + tail.size() + t_size);
-
+  const std::size_t t_size = name.size() + 2 + tail.size();
   // t without its spaces at the end: those of the tail, and when the tail is
   // only spaces, the space of "- " too; the '-' always stays.
   const std::string_view shown_tail = TextTrimRight(tail);
   const std::size_t right_size = name.size() + (shown_tail.empty() ? 1 : 2 + shown_tail.size());
-  memory.Require(t_size + right_size);
-
   // Then without its spaces at the start: those of the name.
   const std::string_view shown_name = TextTrimLeft(name);
   const std::size_t trimmed_size = right_size - (name.size() - shown_name.size());
-  memory.Require(right_size + trimmed_size);
-
   // The entry: the trimmed t, then ".", made while the trimmed t is held.
-  const std::size_t entry_size = TextJoinLength(trimmed_size, 1);
-  memory.Require(trimmed_size + entry_size);
+  const std::size_t entry_size = trimmed_size + 1;
+
+  // s with name and tail holds at least as much as s with name alone.
+  memory.Require(
+      std::max({s.size() + name.size() + tail.size(), name.size() + tail.size() + t_size,
+                t_size + right_size, right_size + trimmed_size, trimmed_size + entry_size}));
+  // t and the entry fit in text memory beside name and tail, so they are
+  // never longer than a text.
+  static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
+
   entry.resize(entry_size);
   char* out = entry.data();
   std::memcpy(out, shown_name.data(), shown_name.size());
@@ -59,8 +84,7 @@ void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::str
   *out++ = '-';
   if (!shown_tail.empty()) {
     *out++ = ' ';
-    std::memcpy(out, shown_tail.data(), shown_tail.size());
-    out += shown_tail.size();
+    out = CopyShort(out, shown_tail.data(), shown_tail.size());
   }
   *out = '.';
 }
