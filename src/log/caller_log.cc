@@ -224,7 +224,7 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
         ~HeldDetail() { memory.Release(size); }
       } held{run.memory, line.size()};
       BuildCallerEntry(run.memory, line, entry);
-      AddCallerBuilt(callers, run.memory, entry);
+      AddCallerBuiltInline(callers, run.memory, entry);
     };
     if (!InputAtEnd(channel) && ReadLineInBuffer(run.memory, channel, add_entry)) continue;
     detail.Clear();
