@@ -1,13 +1,19 @@
 #include "log/caller_entry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "log/text_ops.h"
 #include "runtime/run_time_error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brindlex {
 namespace {
@@ -17,17 +23,17 @@ constexpr std::ptrdiff_t kTailLength = 27;
 constexpr std::ptrdiff_t kTimeLength = 20;
 constexpr std::string_view kSeparator = "called at";
 
-// Copies n bytes, n <= 20, with at most two loads and stores of fixed size
+// Copies n bytes: up to 32 with at most two loads and stores of fixed size
 // that may overlap, instead of a call.
-inline char* CopyShort(char* out, const char* from, std::size_t n) {
-  if (n >= 8) {
-    if (n >= 16) {
-      std::memcpy(out, from, 16);
-      std::memcpy(out + n - 16, from + n - 16, 16);
-    } else {
-      std::memcpy(out, from, 8);
-      std::memcpy(out + n - 8, from + n - 8, 8);
-    }
+inline char* CopyBytes(char* out, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(out, from, n);
+  } else if (n >= 16) {
+    std::memcpy(out, from, 16);
+    std::memcpy(out + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
   } else if (n >= 4) {
     std::memcpy(out, from, 4);
     std::memcpy(out + n - 4, from + n - 4, 4);
@@ -35,6 +41,37 @@ inline char* CopyShort(char* out, const char* from, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
   }
   return out + n;
+}
+
+// TextFind(s, kSeparator), for an s that the discarded tail follows in
+// memory: 16 bytes are looked at for a 'c' at a time, and those of them that
+// lie past s belong to the tail, since a look starts at least the length of
+// the separator before the end of s.
+std::size_t FindSeparator(std::string_view s) {
+  static_assert(kTailLength + static_cast<std::ptrdiff_t>(kSeparator.size()) >= 16);
+  if (s.size() < kSeparator.size()) return 0;
+#if defined(__SSE2__)
+  const std::size_t last = s.size() - kSeparator.size();  // the last place it may start
+  const char* const data = s.data();
+  const __m128i first = _mm_set1_epi8(kSeparator.front());
+  std::uint64_t rest;
+  static_assert(kSeparator.size() == 1 + sizeof rest);
+  std::memcpy(&rest, kSeparator.data() + 1, sizeof rest);
+  for (std::size_t base = 0; base <= last; base += 16) {
+    auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base)), first)));
+    if (last - base < 15) candidates &= (std::uint32_t{2} << (last - base)) - 1;
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(candidates));
+      std::uint64_t bytes;
+      std::memcpy(&bytes, data + at + 1, sizeof bytes);
+      if (bytes == rest) return at + 1;
+    }
+  }
+  return 0;
+#else
+  return TextFind(s, kSeparator);
+#endif
 }
 
 }  // namespace
@@ -53,7 +90,7 @@ void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::str
   const std::string_view s =
       TextLeft(detail_line, static_cast<std::ptrdiff_t>(detail_line.size()) - kTailLength);
   memory.Require(s.size());
-  const std::size_t p = TextFind(s, kSeparator);
+  const std::size_t p = FindSeparator(s);
   const std::string_view name = TextLeft(s, static_cast<std::ptrdiff_t>(p) - 1);
   const std::string_view tail = TextRight(s, kTimeLength);
 
@@ -79,12 +116,11 @@ void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::str
 
   entry.resize(entry_size);
   char* out = entry.data();
-  std::memcpy(out, shown_name.data(), shown_name.size());
-  out += shown_name.size();
+  out = CopyBytes(out, shown_name.data(), shown_name.size());
   *out++ = '-';
   if (!shown_tail.empty()) {
     *out++ = ' ';
-    out = CopyShort(out, shown_tail.data(), shown_tail.size());
+    out = CopyBytes(out, shown_tail.data(), shown_tail.size());
   }
   *out = '.';
 }
