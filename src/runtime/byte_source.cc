@@ -65,12 +65,16 @@ bool HasAvx2() {
 // Sets the bit of every CR in data[0, n) and clears the others. Returns true
 // when a NUL or a 0x1A may lie among those bytes (a false alarm costs only
 // the exact search that follows).
+BlockScan block_scan = BlockScan::kFastest;
+
 bool MarkCrs(const std::vector<char>& buffer, std::size_t n, CrBits& bits) {
 #if defined(BRINDLEX_MARK_CRS_AVX2)
-  if (buffer.size() == kDiskBufferSize && HasAvx2()) return MarkCrsAvx2(buffer.data(), n, bits);
+  if (buffer.size() == kDiskBufferSize && block_scan == BlockScan::kFastest && HasAvx2()) {
+    return MarkCrsAvx2(buffer.data(), n, bits);
+  }
 #endif
 #if defined(__SSE2__)
-  if (buffer.size() == kDiskBufferSize) {
+  if (buffer.size() == kDiskBufferSize && block_scan != BlockScan::kPortable) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i sub = _mm_set1_epi8(0x1A);
     __m128i low = _mm_set1_epi8(-1);
@@ -113,6 +117,10 @@ void ClearCrsFrom(std::size_t limit, CrBits& bits) {
 }
 
 }  // namespace
+
+void UseBlockScan(BlockScan scan) {
+  block_scan = scan;
+}
 
 bool FillBuffer(FileChannel& channel) {
   if (channel.end_met) return false;

@@ -21,6 +21,12 @@ inline constexpr int kNoByte = -1;
 // a lock conflict, 57 on a character device) when a read is refused.
 bool FillBuffer(FileChannel& channel);
 
+// How the line ends of a block are found when it is read: the fastest way
+// this processor has, or a given slower one. Every way finds the same; tests
+// choose each in turn so that each is reached on any processor.
+enum class BlockScan { kFastest, kSse2, kPortable };
+void UseBlockScan(BlockScan scan);
+
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
 inline int TakeByte(FileChannel& channel) {
