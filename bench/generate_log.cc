@@ -239,28 +239,23 @@ class LogGenerator {
     out += random_.Pick(kFileExtensions);
   }
 
+  // A file transfer line: the verb, a file name, its size and the protocol.
+  void AppendTransfer(std::string& out, const char* verb, std::size_t max_size) {
+    out += verb;
+    AppendFileName(out);
+    out += " (";
+    AppendNumber(out, 1000 + random_.Below(max_size));
+    out += " bytes, ";
+    out += random_.Pick(kProtocols);
+    out += ')';
+  }
+
   // `online`: the minutes of the call, within which the activity falls.
   void AppendActivity(std::string& out, int online) {
     switch (random_.Below(6)) {
       case 0:
-      case 1:
-        out += "  Downloaded ";
-        AppendFileName(out);
-        out += " (";
-        AppendNumber(out, 1000 + random_.Below(900000));
-        out += " bytes, ";
-        out += random_.Pick(kProtocols);
-        out += ')';
-        break;
-      case 2:
-        out += "  Uploaded ";
-        AppendFileName(out);
-        out += " (";
-        AppendNumber(out, 1000 + random_.Below(400000));
-        out += " bytes, ";
-        out += random_.Pick(kProtocols);
-        out += ')';
-        break;
+      case 1: AppendTransfer(out, "  Downloaded ", 900000); break;
+      case 2: AppendTransfer(out, "  Uploaded ", 400000); break;
       case 3:
         out += "  Read ";
         AppendNumber(out, 1 + random_.Below(250));

@@ -184,8 +184,7 @@ bool SkipToMarkerInBuffer(const TextMemory& memory, FileChannel& channel) {
       channel.position = start;
       return false;
     }
-    const bool marker =
-        length >= kMarkerLength && std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0;
+    const bool marker = IsMarkerLine(std::string_view(bytes + start, length));
     start = bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
     if (marker || start >= limit) {
       channel.position = start;
