@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/console_writer.h"
-#include "app/recent_callers.h"
+#include "runtime/recent_callers.h"
 #include "config/settings.h"
 #include "log/caller_log.h"
 #include "report/report_file.h"

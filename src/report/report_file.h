@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/recent_callers.h"
+#include "runtime/recent_callers.h"
 #include "runtime/file_channel.h"
 #include "runtime/run_context.h"
 
