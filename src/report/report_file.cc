@@ -74,7 +74,9 @@ FileChannel& OpenReportDevice(RunContext& run, const DeviceName& name) {
       file.character_device = true;
       break;
     default:
-      if (run.os.OpenForWriting(*DeviceHostPath(name.device), &file) != Condition::kOk) {
+      if (run.os.OpenForWriting(
+              run.os.DevicePath(*HostDeviceOf(name.device), platform::Access::kWrite), &file) !=
+          Condition::kOk) {
         Raise(ErrorCode::kDeviceUnavailable);
       }
       file.character_device = true;
@@ -99,7 +101,7 @@ FileChannel& OpenReport(RunContext& run, std::string_view report_file) {
 
   // The same file open on another channel is found before anything is
   // created or opened: by its full path, or by the host file a link names.
-  const HostFile host = LocateHostFile(run, resolved);
+  const HostFile host = LocateHostFile(run, resolved, platform::Access::kWrite);
   if (run.channels.FindSameFile(resolved.dos_path, host.identity) != nullptr) {
     Raise(ErrorCode::kFileAlreadyOpen);
   }

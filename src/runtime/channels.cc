@@ -10,6 +10,7 @@
 namespace brindlex {
 namespace {
 
+using platform::Access;
 using platform::Condition;
 
 // The error of a refused open for reading.
@@ -41,7 +42,8 @@ FileChannel& OpenInputDevice(RunContext& run, const DeviceName& name, int number
       break;
     case Device::kCom1:
     case Device::kCom2:
-      if (run.os.OpenForReading(*DeviceHostPath(name.device), &file) != Condition::kOk) {
+      if (run.os.OpenForReading(run.os.DevicePath(*HostDeviceOf(name.device), Access::kRead),
+                                &file) != Condition::kOk) {
         Raise(ErrorCode::kDeviceUnavailable);
       }
       file.character_device = true;
@@ -108,10 +110,10 @@ ResolvedName ResolveNameForOpen(RunContext& run, std::string_view name) {
   return resolved;
 }
 
-HostFile LocateHostFile(RunContext& run, const ResolvedName& name) {
+HostFile LocateHostFile(RunContext& run, const ResolvedName& name, platform::Access access) {
   HostFile host;
-  if (std::optional<std::string> device = ReservedDeviceHostPath(name)) {
-    host.path = std::move(*device);
+  if (const std::optional<platform::HostDevice> device = ReservedDevice(name)) {
+    host.path = run.os.DevicePath(*device, access);
     host.reserved_device = true;
   } else {
     host.path = HostPathForOpen(run.os, name);
@@ -129,7 +131,7 @@ FileChannel& OpenForInput(RunContext& run, std::string_view name, int number) {
 
   ResolvedName resolved = ResolveNameForOpen(run, name);
   if (run.channels.Find(number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen);
-  const HostFile host = LocateHostFile(run, resolved);
+  const HostFile host = LocateHostFile(run, resolved, Access::kRead);
   if (run.channels.FindSameFile(resolved.dos_path, host.identity, ChannelMode::kOutput) !=
       nullptr) {
     Raise(ErrorCode::kFileAlreadyOpen);

@@ -23,15 +23,15 @@ FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
 // last component.
 ResolvedName ResolveNameForOpen(RunContext& run, std::string_view name);
 
-// Where a resolved name leads on the host: a DOS reserved name's device, or
-// the file as the case-insensitive lookup finds it, and the identity of the
-// host file it names now (none when it names nothing yet).
+// Where a resolved name leads on the host for this direction: a DOS reserved
+// name's device, or the file as the platform finds it, and the identity of
+// the host file it names now (none when it names nothing yet).
 struct HostFile {
   std::string path;
   bool reserved_device = false;
   std::optional<platform::FileIdentity> identity;
 };
-HostFile LocateHostFile(RunContext& run, const ResolvedName& name);
+HostFile LocateHostFile(RunContext& run, const ResolvedName& name, platform::Access access);
 
 // Makes the record of a channel whose file or device was just opened: raw
 // transfer on a character device (57 when refused), its buffer (512 bytes,
