@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "runtime/condition_errors.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
@@ -17,10 +18,6 @@ constexpr std::size_t kMaxExtension = 3;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char Capital(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string Capitals(std::string_view text) {
@@ -52,7 +49,7 @@ bool IsForbidden(char c) {
 // path then ends in a separator).
 class PathBuilder {
  public:
-  explicit PathBuilder(platform::Drive drive) {
+  PathBuilder(platform::Drive drive, CallSite site) : site_(site) {
     name_.drive = drive;
     name_.dos_path = {drive, ':'};
   }
@@ -76,14 +73,14 @@ class PathBuilder {
   }
 
   void Add(char c) {
-    if (IsForbidden(c)) Raise(ErrorCode::kBadFileName);
+    if (IsForbidden(c)) Raise(ErrorCode::kBadFileName, site_);
     if (IsSeparator(c)) {
       EndComponent(c);
       return;
     }
     if (points_only_) {
       // A component of points may only grow to "..".
-      if (c != '.' || Current().dos.size() == 2) Raise(ErrorCode::kBadFileName);
+      if (c != '.' || Current().dos.size() == 2) Raise(ErrorCode::kBadFileName, site_);
       Append(c, c);
       return;
     }
@@ -91,7 +88,7 @@ class PathBuilder {
       if (Current().dos.empty()) {
         points_only_ = true;
       } else if (has_point_) {
-        Raise(ErrorCode::kBadFileName);
+        Raise(ErrorCode::kBadFileName, site_);
       } else {
         has_point_ = true;
       }
@@ -120,7 +117,7 @@ class PathBuilder {
   ResolvedName::Component& Current() { return name_.components.back(); }
 
   void Put(char c) {
-    if (name_.dos_path.size() == kMaxDosPath) Raise(ErrorCode::kBadFileName);
+    if (name_.dos_path.size() == kMaxDosPath) Raise(ErrorCode::kBadFileName, site_);
     name_.dos_path.push_back(c);
   }
 
@@ -149,7 +146,7 @@ class PathBuilder {
     name_.components.pop_back();
     starts_.pop_back();
     if (up) {
-      if (name_.components.empty()) Raise(ErrorCode::kBadFileName);
+      if (name_.components.empty()) Raise(ErrorCode::kBadFileName, site_);
       keep = starts_.back();
       name_.components.pop_back();
       starts_.pop_back();
@@ -170,6 +167,7 @@ class PathBuilder {
     StartComponent();
   }
 
+  CallSite site_;
   ResolvedName name_;
   std::vector<std::size_t> starts_;  // where each component begins in dos_path
   bool points_only_ = false;
@@ -199,26 +197,29 @@ constexpr std::array<ReservedName, 11> kReservedNames = {{
 
 }  // namespace
 
-ResolvedName ResolveFileName(platform::Platform& os, std::string_view name) {
+ResolvedName ResolveFileName(platform::Platform& os, std::string_view name, CallSite site) {
   std::string_view rest = name;
   platform::Drive drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = Capital(rest[0]);
-    if (drive < 'A' || drive > 'Z') Raise(ErrorCode::kDeviceUnavailable);
+    if (drive < 'A' || drive > 'Z') Raise(ErrorCode::kDeviceUnavailable, site);
     rest.remove_prefix(2);
-  } else if (os.CurrentDrive(&drive) != Condition::kOk) {
-    Raise(ErrorCode::kDeviceUnavailable);
+  } else if (const Condition current = os.CurrentDrive(&drive); current != Condition::kOk) {
+    RaiseRefusal(RefusedCall::kDriveQuery, current, false, site);
   }
-  if (os.QueryDrive(drive) != Condition::kOk) Raise(ErrorCode::kDeviceUnavailable);
+  if (const Condition exists = os.QueryDrive(drive); exists != Condition::kOk) {
+    RaiseRefusal(RefusedCall::kDriveQuery, exists, false, site);
+  }
 
-  PathBuilder path(drive);
+  PathBuilder path(drive, site);
   if (!rest.empty() && IsSeparator(rest.front())) {
     path.PutRoot(rest.front());
     rest.remove_prefix(1);
   } else {
     std::vector<platform::HostName> directories;
-    if (os.CurrentDirectory(drive, &directories) != Condition::kOk) {
-      Raise(ErrorCode::kDeviceUnavailable);
+    if (const Condition current = os.CurrentDirectory(drive, &directories);
+        current != Condition::kOk) {
+      RaiseRefusal(RefusedCall::kCurrentDirectory, current, false, site);
     }
     path.PutCurrentDirectory(directories);
   }
