@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "runtime/condition_errors.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
@@ -17,10 +18,6 @@ constexpr std::size_t kMaxExtension = 3;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char Capital(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string Capitals(std::string_view text) {
@@ -70,7 +67,7 @@ bool BytesBefore(std::string_view a, std::string_view b) {
 // path then ends in a separator).
 class PathBuilder {
  public:
-  explicit PathBuilder(std::string drive) { name_.dos_path = std::move(drive); }
+  PathBuilder(std::string drive, CallSite site) : site_(site) { name_.dos_path = std::move(drive); }
 
   // The current directory of the drive, then an empty component for the
   // name's first one.
@@ -98,14 +95,14 @@ class PathBuilder {
   }
 
   void Add(char c) {
-    if (IsForbidden(c)) Raise(ErrorCode::kBadFileName);
+    if (IsForbidden(c)) Raise(ErrorCode::kBadFileName, site_);
     if (IsSeparator(c)) {
       EndComponent(c);
       return;
     }
     if (points_only_) {
       // A component of points may only grow to "..".
-      if (c != '.' || Current().dos.size() == 2) Raise(ErrorCode::kBadFileName);
+      if (c != '.' || Current().dos.size() == 2) Raise(ErrorCode::kBadFileName, site_);
       Append(c, c);
       return;
     }
@@ -113,7 +110,7 @@ class PathBuilder {
       if (Current().dos.empty()) {
         points_only_ = true;
       } else if (has_point_) {
-        Raise(ErrorCode::kBadFileName);
+        Raise(ErrorCode::kBadFileName, site_);
       } else {
         has_point_ = true;
       }
@@ -142,7 +139,7 @@ class PathBuilder {
   ResolvedName::Component& Current() { return name_.components.back(); }
 
   void Put(char c) {
-    if (name_.dos_path.size() == kMaxDosPath) Raise(ErrorCode::kBadFileName);
+    if (name_.dos_path.size() == kMaxDosPath) Raise(ErrorCode::kBadFileName, site_);
     name_.dos_path.push_back(c);
   }
 
@@ -171,7 +168,7 @@ class PathBuilder {
     name_.components.pop_back();
     starts_.pop_back();
     if (up) {
-      if (name_.components.empty()) Raise(ErrorCode::kBadFileName);
+      if (name_.components.empty()) Raise(ErrorCode::kBadFileName, site_);
       keep = starts_.back();
       name_.components.pop_back();
       starts_.pop_back();
@@ -192,6 +189,7 @@ class PathBuilder {
     StartComponent();
   }
 
+  CallSite site_;
   ResolvedName name_;
   std::vector<std::size_t> starts_;  // where each component begins in dos_path
   bool points_only_ = false;
@@ -257,21 +255,25 @@ constexpr std::array<ReservedName, 11> kReservedNames = {{
 
 }  // namespace
 
-ResolvedName ResolveFileName(platform::Platform& os, std::string_view name) {
+ResolvedName ResolveFileName(platform::Platform& os, std::string_view name, CallSite site) {
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (Capital(rest[0]) != 'C') Raise(ErrorCode::kDeviceUnavailable);
+    if (Capital(rest[0]) != 'C') Raise(ErrorCode::kDeviceUnavailable, site);
     rest.remove_prefix(2);
   }
-  if (os.QueryDrive() != Condition::kOk) Raise(ErrorCode::kDeviceUnavailable);
+  if (const Condition drive = os.QueryDrive(); drive != Condition::kOk) {
+    RaiseRefusal(RefusedCall::kDriveQuery, drive, false, site);
+  }
 
-  PathBuilder path("C:");
+  PathBuilder path("C:", site);
   if (!rest.empty() && IsSeparator(rest.front())) {
     path.PutRoot(rest.front());
     rest.remove_prefix(1);
   } else {
     std::string directory;
-    if (os.CurrentDirectory(&directory) != Condition::kOk) Raise(ErrorCode::kDeviceUnavailable);
+    if (const Condition current = os.CurrentDirectory(&directory); current != Condition::kOk) {
+      RaiseRefusal(RefusedCall::kCurrentDirectory, current, false, site);
+    }
     path.PutCurrentDirectory(directory);
   }
   for (char c : rest) path.Add(c);

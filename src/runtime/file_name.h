@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "runtime/call_site.h"
 
 namespace brindlex {
 
@@ -25,10 +26,16 @@ struct ResolvedName {
   std::vector<Component> components;
 };
 
+// A letter a to z as its capital; every other byte unchanged.
+constexpr char Capital(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Raises 64 "Bad file name" for a name that breaks the rules and 68 "Device
 // unavailable" for a drive other than C: or an unknown current directory.
 // REQUIRES: name is not empty.
-ResolvedName ResolveFileName(platform::Platform& os, std::string_view name);
+ResolvedName ResolveFileName(platform::Platform& os, std::string_view name,
+                             CallSite site = CallSite());
 
 // The host path of an existing file: each component that did not come from
 // the current directory is looked up in its host directory (exact spelling,
