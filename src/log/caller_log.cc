@@ -14,22 +14,30 @@ namespace brindlex {
 // in storage that the list hands back; text memory counts them exactly as
 // ReadLine, MakeCallerEntry and AddCaller do.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
-                   BlockKernel kernel, CallSite site) {
-  LineReader reader(run.memory, channel, kernel, site);
+                   BlockKernel kernel) {
+  LineReader reader(run.memory, channel, kernel);
   std::string entry;
   while (!reader.AtEnd()) {
     if (!reader.SkipToMarker()) continue;
     // The detail line is taken whatever it holds.
     const std::string_view detail = reader.ReadLine();
-    run.memory.Acquire(detail.size(), site);
+    run.memory.Acquire(detail.size());
     struct HeldDetail {
       TextMemory& memory;
       std::size_t size;
       ~HeldDetail() { memory.Release(size); }
     } held{run.memory, detail.size()};
-    BuildCallerEntry(run.memory, detail, entry, site);
-    AddCaller(callers, run.memory, entry, site);
+    BuildCallerEntry(run.memory, detail, entry);
+    AddCaller(callers, run.memory, entry);
   }
+}
+
+void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers) {
+  ScanCallerLog(run, channel, callers, FastestBlockKernel());
+}
+
+HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site) {
+  return ReadLine(run, channel, FastestBlockKernel(), site);
 }
 
 HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel, CallSite site) {

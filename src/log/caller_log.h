@@ -12,14 +12,18 @@
 namespace brindlex {
 
 // Reads the channel to the end of its data and hands one entry text per
-// caller record to AddCaller. Leaves the channel open. Errors are raised at
-// the site.
+// caller record to AddCaller. Leaves the channel open. Its errors are raised
+// at its own calls: that of reading lines and that of deriving an entry.
+void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers);
+// The same, with the marks of each block made by the kernel given.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
-                   BlockKernel kernel = FastestBlockKernel(), CallSite site = CallSite());
+                   BlockKernel kernel);
 
 // The next line, without its line end. Raises 62 when no byte of data
-// remains, 14 when the line does not fit in text memory.
-HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel = FastestBlockKernel(),
+// remains, 14 when the line does not fit in text memory, and the errors of a
+// refused read, all at the site.
+HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site = CallSite());
+HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel,
                   CallSite site = CallSite());
 
 }  // namespace brindlex

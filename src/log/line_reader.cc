@@ -118,7 +118,7 @@ bool LineReader::SeeBlock(const char* data, std::size_t n) {
 }
 
 bool LineReader::Fill() {
-  if (!FillBuffer(channel_, this, site_)) return false;
+  if (!FillBuffer(channel_, *this, site_)) return false;
   holds_nul_ = false;
   if (may_hold_nul_) {
     // A 0x1A may have ended the data inside the block.

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <span>
 
-#include "runtime/run_time_error.h"
+#include "runtime/condition_errors.h"
 
 namespace brindlex {
+namespace {
 
-bool FillBuffer(FileChannel& channel, BlockObserver* observer, CallSite site) {
+bool Fill(FileChannel& channel, BlockObserver* observer, CallSite site) {
   if (channel.end_met) return false;
   if (channel.limit < channel.count) {
     // The position reached a 0x1A: it stays unread and the data have ended.
@@ -18,7 +19,7 @@ bool FillBuffer(FileChannel& channel, BlockObserver* observer, CallSite site) {
   const platform::Condition condition =
       channel.os->Read(channel.handle, std::span<char>(channel.buffer), &got);
   if (condition != platform::Condition::kOk) {
-    RaiseReadFailure(condition, channel.character_device, site);
+    RaiseRefusal(RefusedCall::kRead, condition, channel.character_device, site);
   }
   channel.count = got;
   channel.position = 0;
@@ -37,6 +38,16 @@ bool FillBuffer(FileChannel& channel, BlockObserver* observer, CallSite site) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool FillBuffer(FileChannel& channel, CallSite site) {
+  return Fill(channel, nullptr, site);
+}
+
+bool FillBuffer(FileChannel& channel, BlockObserver& observer, CallSite site) {
+  return Fill(channel, &observer, site);
 }
 
 }  // namespace brindlex

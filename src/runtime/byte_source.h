@@ -6,7 +6,6 @@
 #define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #include "runtime/call_site.h"
@@ -31,17 +30,18 @@ class BlockObserver {
 // Refills an empty buffer and reports whether a data byte is now at the
 // position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
 // a lock conflict, 57 on a character device) at the site when a read is
-// refused.
-bool FillBuffer(FileChannel& channel, BlockObserver* observer = nullptr,
-                CallSite site = CallSite());
+// refused; so does every operation below that may refill the buffer.
+bool FillBuffer(FileChannel& channel, CallSite site);
+// The same, with the observer shown the block.
+bool FillBuffer(FileChannel& channel, BlockObserver& observer, CallSite site);
 
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
-inline int TakeByte(FileChannel& channel) {
+inline int TakeByte(FileChannel& channel, CallSite site = CallSite()) {
   if (channel.position < channel.limit) {
     return static_cast<unsigned char>(channel.buffer[channel.position++]);
   }
-  if (!FillBuffer(channel)) return kNoByte;
+  if (!FillBuffer(channel, site)) return kNoByte;
   return static_cast<unsigned char>(channel.buffer[channel.position++]);
 }
 
@@ -53,8 +53,8 @@ inline void PutBack(FileChannel& channel) {
 
 // The data bytes already buffered from the position on, after refilling an
 // empty buffer; empty once the data have ended. Consume() takes them.
-inline std::string_view BufferedData(FileChannel& channel) {
-  if (channel.position >= channel.limit && !FillBuffer(channel)) return {};
+inline std::string_view BufferedData(FileChannel& channel, CallSite site = CallSite()) {
+  if (channel.position >= channel.limit && !FillBuffer(channel, site)) return {};
   return {channel.buffer.data() + channel.position, channel.limit - channel.position};
 }
 
@@ -64,8 +64,8 @@ inline void Consume(FileChannel& channel, std::size_t n) {
 }
 
 // True when no byte of data remains on the channel; consumes nothing.
-inline bool InputAtEnd(FileChannel& channel) {
-  return channel.position >= channel.limit && !FillBuffer(channel);
+inline bool InputAtEnd(FileChannel& channel, CallSite site = CallSite()) {
+  return channel.position >= channel.limit && !FillBuffer(channel, site);
 }
 
 }  // namespace brindlex
