@@ -55,6 +55,13 @@ inline void Consume(FileChannel& channel, std::size_t n) {
   channel.position += n;
 }
 
+// Bytes fetched from the operating system that no take has delivered yet:
+// the buffer's from the position on, those from a 0x1A on included. Read
+// only by the dry run, to find where a scan stopped.
+inline std::size_t UnreadFetchedBytes(const FileChannel& channel) {
+  return channel.count - channel.position;
+}
+
 inline constexpr std::size_t kNoCr = static_cast<std::size_t>(-1);
 
 // The offset within the buffer of the first CR at or after the position and
