@@ -61,14 +61,19 @@ class ReadTap final : public platform::Platform {
   void RestoreBreak() override { os_.RestoreBreak(); }
   void WaitForKey() override { os_.WaitForKey(); }
   std::uint16_t LoadAddress() override { return os_.LoadAddress(); }
-  Condition QueryDrive() override { return os_.QueryDrive(); }
-  Condition CurrentDirectory(std::string* host_path) override {
-    return os_.CurrentDirectory(host_path);
+  Condition CurrentDrive(platform::Drive* drive) override { return os_.CurrentDrive(drive); }
+  Condition QueryDrive(platform::Drive drive) override { return os_.QueryDrive(drive); }
+  Condition CurrentDirectory(platform::Drive drive,
+                             std::vector<platform::HostName>* directories) override {
+    return os_.CurrentDirectory(drive, directories);
   }
-  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override {
-    return os_.ListDirectory(host_dir, names);
+  std::string HostPath(platform::Drive drive, std::span<const platform::PathComponent> components,
+                       platform::PathUse use) override {
+    return os_.HostPath(drive, components, use);
   }
-  bool EntryExists(const std::string& host_path) override { return os_.EntryExists(host_path); }
+  std::string DevicePath(platform::HostDevice device, platform::Access access) override {
+    return os_.DevicePath(device, access);
+  }
   Condition Identify(const std::string& host_path, platform::FileIdentity* identity) override {
     return os_.Identify(host_path, identity);
   }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const auto platform = brindlex::platform::NewPosixPlatform();
+  const auto platform = brindlex::platform::NewPlatform();
   return brindlex::RunCommand(*platform, brindlex::CommandOf(arguments));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/call_site.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
@@ -15,7 +16,8 @@ struct ReportCheck {
   Kind kind = Kind::kNewFile;
   // The full DOS path, or the device name ("COM1:").
   std::string dos_path;
-  // The host file or device a run would write; empty for SCRN: and CONS:.
+  // The host file or device a run would write; empty for a device name
+  // with a colon.
   std::string host_path;
 };
 
@@ -26,7 +28,7 @@ struct ReportCheck {
 // refuses a new file (75; 70 on a read-only file system). Raises what
 // OpenReport would raise. Locks and a disk that cannot take the file are not
 // found here.
-ReportCheck CheckReport(RunContext& run, std::string_view report_file);
+ReportCheck CheckReport(RunContext& run, std::string_view report_file, CallSite site = CallSite());
 
 }  // namespace brindlex
 
