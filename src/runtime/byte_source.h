@@ -63,6 +63,13 @@ inline void Consume(FileChannel& channel, std::size_t n) {
   channel.position += n;
 }
 
+// Bytes fetched from the operating system that no take has delivered yet:
+// the buffer's from the position on, those from a 0x1A on included. Read
+// only by the dry run, to find where a scan stopped.
+inline std::size_t UnreadFetchedBytes(const FileChannel& channel) {
+  return channel.count - channel.position;
+}
+
 // True when no byte of data remains on the channel; consumes nothing.
 inline bool InputAtEnd(FileChannel& channel, CallSite site = CallSite()) {
   return channel.position >= channel.limit && !FillBuffer(channel, site);
