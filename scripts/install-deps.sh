@@ -9,9 +9,9 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 case "${1:-build}" in
   build) packages=(cmake g++ ninja-build) ;;
-  test) packages=(cmake g++ ninja-build libgtest-dev) ;;
+  test) packages=(cmake g++ ninja-build libgtest-dev strace) ;;
   windows) packages=("${windows[@]}") ;;
-  ci) packages=(cmake g++ ninja-build libgtest-dev clang clang-format clang-tidy
+  ci) packages=(cmake g++ ninja-build libgtest-dev strace clang clang-format clang-tidy
                 libclang-rt-14-dev lintian groff-base man-db dpkg-dev file time "${windows[@]}") ;;
   *) echo "usage: $0 [build|test|windows|ci]" >&2; exit 2 ;;
 esac

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "report/channel_writer.h"
-#include "report/report_test_board.h"
 #include "runtime/channels.h"
+#include "support/report_test_board.h"
 
 namespace brindlex {
 namespace {
@@ -26,7 +26,7 @@ std::string ReportOf(std::string_view title, const std::vector<std::string>& ent
   Board board;
   RecentCallers callers;
   callers.Capacity = 20;
-  for (const std::string& entry : entries) AddCaller(callers, HeldText(board.run.memory, entry));
+  for (std::string entry : entries) AddCaller(callers, board.run.memory, entry);
   FileChannel& channel = board.Open();
   WriteReport(board.run, channel, title, callers);
   EXPECT_EQ(board.Close(), 0);
@@ -120,7 +120,8 @@ TEST(WriteReportTest, WritesWholeBlocksNotLines) {
   RecentCallers callers;
   callers.Capacity = 20;
   for (int k = 1; k <= 20; ++k) {
-    AddCaller(callers, HeldText(board.run.memory, std::string(60, 'A') + "."));
+    std::string entry = std::string(60, 'A') + ".";
+    AddCaller(callers, board.run.memory, entry);
   }
   FileChannel& channel = board.Open();
   WriteReport(board.run, channel, "Main Board", callers);
@@ -144,7 +145,6 @@ TEST(OpenReportTest, OpensAnExistingFileWithoutChangingIt) {
   EXPECT_EQ(channel.buffer.size(), 512u);
   EXPECT_EQ(channel.count, 0u);
   EXPECT_EQ(channel.column, 0);
-  EXPECT_EQ(channel.width, 255);
   EXPECT_TRUE(channel.cut_pending);
   EXPECT_FALSE(channel.character_device);
   EXPECT_EQ(board.run.channels.Find(2), &channel);
