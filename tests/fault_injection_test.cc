@@ -119,7 +119,7 @@ int ExpectedError(const std::string& call, const Failure& failure) {
   }
   if (call == "WriteStandardOutput" || call == "IsTerminal" || call == "TerminalColumns" ||
       call == "Environment" || call == "IgnoreBreak" || call == "RestoreBreak" ||
-      call == "LoadAddress" || call == "LocaleIsCp437" || call == "WaitForKey") {
+      call == "BuildNumber" || call == "LocaleIsCp437" || call == "WaitForKey") {
     return 0;
   }
   return -1;

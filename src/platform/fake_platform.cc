@@ -237,8 +237,8 @@ void FakePlatform::WaitForKey() {
   ++key_waits_;
 }
 
-std::uint16_t FakePlatform::LoadAddress() {
-  Enter("LoadAddress");
+std::uint16_t FakePlatform::BuildNumber() {
+  Enter("BuildNumber");
   return 0x1F3A;
 }
 

@@ -75,7 +75,7 @@ class FakePlatform : public Platform {
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
-  std::uint16_t LoadAddress() override;
+  std::uint16_t BuildNumber() override;
   Condition QueryDrive() override;
   Condition CurrentDirectory(std::string* host_path) override;
   Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override;

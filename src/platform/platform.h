@@ -113,9 +113,9 @@ class Platform {
   // multi-byte key and restores the terminal. Writes nothing.
   virtual void WaitForKey() = 0;
 
-  // A 16-bit number derived from where the program was loaded; the same for
-  // every call within one process.
-  virtual std::uint16_t LoadAddress() = 0;
+  // A 16-bit number that names the build of the program: the same for every
+  // call, every run of one build and every machine it runs on.
+  virtual std::uint16_t BuildNumber() = 0;
 
   // ---- Drives and directories --------------------------------------------
 

@@ -26,7 +26,7 @@ StartState ProgramStart(platform::Platform& os);
 
 // The error report line: CR LF, the message, " in module BRINDLEX at address ",
 // XXXX:XXXX, CR LF.
-std::string ErrorReport(std::uint16_t load_address, const RunTimeError& error);
+std::string ErrorReport(std::uint16_t build_number, const RunTimeError& error);
 
 // Reports the error, closes every open channel (each failure reported in turn),
 // waits for a key at an interactive console, restores the break key. Returns

@@ -1,13 +1,17 @@
 #include "support/test_support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace brindlex::testing {
@@ -49,11 +53,6 @@ bool FileExists(const std::string& path) {
          std::filesystem::file_type::not_found;
 }
 
-namespace {
-RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child);
-}  // namespace
-
 std::string ExecutablePath() {
   return BRINDLEX_EXECUTABLE;
 }
@@ -63,18 +62,16 @@ std::string SourcePath(std::string_view relative) {
 }
 
 RunResult RunBrindlex(const std::string& directory, const std::string& environment) {
-  return RunBrindlexIn(directory, environment, {});
+  return StartedRun(directory, {}, environment).Wait();
 }
 
 RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child) {
-  return RunBrindlexIn(directory, {}, in_child);
+  return StartedRun(directory, in_child).Wait();
 }
 
-namespace {
-RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child) {
-  TempDir scratch;
-  const std::string output_path = scratch / "stdout";
+StartedRun::StartedRun(const std::string& directory, const std::function<void()>& in_child,
+                       const std::string& environment) {
+  const std::string output_path = scratch_ / "stdout";
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -96,13 +93,39 @@ RunResult RunBrindlexIn(const std::string& directory, const std::string& environ
     execve(exe.c_str(), argv, envp.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  pid_ = pid;
+}
+
+StartedRun::~StartedRun() {
+  if (reaped_) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string StartedRun::Output() const {
+  return ReadFileBytes(scratch_ / "stdout");
+}
+
+bool StartedRun::Exited() {
+  if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+RunResult StartedRun::Wait() {
+  if (!reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
   RunResult result;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFileBytes(output_path);
+  result.exit_status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  result.output = Output();
   return result;
 }
-}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 }  // namespace brindlex::testing
