@@ -25,9 +25,10 @@ set(_brindlex_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
 
 # ---- the folders' names ----------------------------------------------------
 
+# The build folder is named "./build" wherever it is, inside the source folder or not; the
+# compiler applies the last matching map.
 set(_brindlex_prefix_maps "${PROJECT_SOURCE_DIR}=.")
-cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE _brindlex_build_inside)
-if(NOT _brindlex_build_inside)
+if(NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
   list(APPEND _brindlex_prefix_maps "${PROJECT_BINARY_DIR}=./build")
 endif()
 foreach(_map IN LISTS _brindlex_prefix_maps)
