@@ -5,8 +5,8 @@ set -euo pipefail
 
 case "${1:-build}" in
   build) packages=(cmake g++ ninja-build) ;;
-  test) packages=(cmake g++ ninja-build libgtest-dev) ;;
-  ci) packages=(cmake g++ ninja-build libgtest-dev clang clang-format clang-tidy
+  test) packages=(cmake g++ ninja-build libgtest-dev strace) ;;
+  ci) packages=(cmake g++ ninja-build libgtest-dev strace clang clang-format clang-tidy
                 libclang-rt-14-dev lintian groff-base man-db dpkg-dev file time) ;;
   *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
 esac

@@ -61,8 +61,8 @@ class MeasuredLine {
 // The part of a line read so far stays held while it grows into a longer
 // copy, so a line that has reached `length` bytes needs twice that free
 // beside everything else that is held.
-void RequireLineRoom(const TextMemory& memory, std::size_t length) {
-  memory.Require(2 * length);
+void RequireLineRoom(const TextMemory& memory, std::size_t length, CallSite site) {
+  memory.Require(2 * length, site);
 }
 
 // Appends a run of bytes that holds no line end; NUL bytes are dropped.
@@ -91,12 +91,12 @@ void AppendDroppingNul(const FileChannel& channel, Line& line, std::string_view 
 // of the buffer and when the line is complete, so a line too long for text memory fails with 14
 // before anything further is read.
 template <typename Line>
-void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
-  if (InputAtEnd(channel)) Raise(ErrorCode::kInputPastEndOfFile);
+void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line, CallSite site) {
+  if (InputAtEnd(channel, site)) Raise(ErrorCode::kInputPastEndOfFile, site);
   bool after_lf = false;
   for (;;) {
-    RequireLineRoom(memory, line.size());
-    const std::string_view data = BufferedData(channel);
+    RequireLineRoom(memory, line.size(), site);
+    const std::string_view data = BufferedData(channel, site);
     if (data.empty()) return;  // the data end in the middle of the line
     if (after_lf && data.front() == kCr) {
       line.Append(data.substr(0, 1));
@@ -119,8 +119,8 @@ void ReadLineInto(TextMemory& memory, FileChannel& channel, Line& line) {
       after_lf = false;
       continue;
     }
-    RequireLineRoom(memory, line.size());
-    const int next = TakeByte(channel);
+    RequireLineRoom(memory, line.size(), site);
+    const int next = TakeByte(channel, site);
     if (next != kNoByte && next != kLf) PutBack(channel);
     return;
   }
@@ -141,14 +141,14 @@ bool IsMarkerLine(std::string_view line) {
 // false, having consumed nothing, for every other line; ReadLineInto reads
 // those. REQUIRES: data remain on the channel.
 template <typename Use>
-bool ReadLineInBuffer(const TextMemory& memory, FileChannel& channel, Use&& use) {
+bool ReadLineInBuffer(const TextMemory& memory, FileChannel& channel, Use&& use, CallSite site) {
   if (channel.holds_nul) return false;
   const std::size_t cr = NextCr(channel);
   if (cr == kNoCr || cr + 1 == channel.limit) return false;
   const char* const bytes = channel.buffer.data();
   const std::size_t start = channel.position;
   if (cr > start && bytes[cr - 1] == kLf) return false;
-  RequireLineRoom(memory, cr - start);
+  RequireLineRoom(memory, cr - start, site);
   channel.position = bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
   use(std::string_view(bytes + start, cr - start));
   return true;
@@ -207,7 +207,7 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
     if (!marker) {
       if (channel.position >= channel.limit) continue;
       MeasuredLine line;
-      ReadLineInto(run.memory, channel, line);
+      ReadLineInto(run.memory, channel, line, CallSite());
       marker = IsMarkerLine(line.head());
     }
     if (!marker) continue;
@@ -225,17 +225,19 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
       BuildCallerEntry(run.memory, line, entry);
       AddCallerBuiltInline(callers, run.memory, entry);
     };
-    if (!InputAtEnd(channel) && ReadLineInBuffer(run.memory, channel, add_entry)) continue;
+    if (!InputAtEnd(channel) && ReadLineInBuffer(run.memory, channel, add_entry, CallSite())) {
+      continue;
+    }
     detail.Clear();
-    ReadLineInto(run.memory, channel, detail);
+    ReadLineInto(run.memory, channel, detail, CallSite());
     add_entry(detail.view());
   }
 }
 
-HeldText ReadLine(RunContext& run, FileChannel& channel) {
+HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site) {
   WholeLine line;
-  ReadLineInto(run.memory, channel, line);
-  return HeldText(run.memory, std::move(line).Take());
+  ReadLineInto(run.memory, channel, line, site);
+  return HeldText(run.memory, std::move(line).Take(), site);
 }
 
 }  // namespace brindlex

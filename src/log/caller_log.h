@@ -3,6 +3,7 @@
 #define BRINDLEX_LOG_CALLER_LOG_H_
 
 #include "app/recent_callers.h"
+#include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 #include "runtime/run_context.h"
 #include "runtime/text_memory.h"
@@ -14,8 +15,9 @@ namespace brindlex {
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers);
 
 // The next line, without its line end. Raises 62 when no byte of data
-// remains, 14 when the line does not fit in text memory.
-HeldText ReadLine(RunContext& run, FileChannel& channel);
+// remains, 14 when the line does not fit in text memory, and the errors of a
+// refused read, all at the site.
+HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site = CallSite());
 
 }  // namespace brindlex
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_test_board.h"
+#include "support/report_test_board.h"
 
 namespace brindlex {
 namespace {

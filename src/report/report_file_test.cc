@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "report/channel_writer.h"
-#include "report/report_test_board.h"
 #include "runtime/channels.h"
+#include "support/report_test_board.h"
 
 namespace brindlex {
 namespace {
@@ -144,7 +144,6 @@ TEST(OpenReportTest, OpensAnExistingFileWithoutChangingIt) {
   EXPECT_EQ(channel.buffer.size(), 512u);
   EXPECT_EQ(channel.count, 0u);
   EXPECT_EQ(channel.column, 0);
-  EXPECT_EQ(channel.width, 255);
   EXPECT_TRUE(channel.cut_pending);
   EXPECT_FALSE(channel.character_device);
   EXPECT_EQ(board.run.channels.Find(2), &channel);

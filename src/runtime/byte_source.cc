@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "runtime/run_time_error.h"
+#include "runtime/condition_errors.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -122,7 +122,7 @@ void UseBlockScan(BlockScan scan) {
   block_scan = scan;
 }
 
-bool FillBuffer(FileChannel& channel) {
+bool FillBuffer(FileChannel& channel, CallSite site) {
   if (channel.end_met) return false;
   if (channel.limit < channel.count) {
     // The position reached a 0x1A: it stays unread and the data have ended.
@@ -133,7 +133,7 @@ bool FillBuffer(FileChannel& channel) {
   const platform::Condition condition =
       channel.os->Read(channel.handle, std::span<char>(channel.buffer), &got);
   if (condition != platform::Condition::kOk) {
-    RaiseReadFailure(condition, channel.character_device);
+    RaiseRefusal(RefusedCall::kRead, condition, channel.character_device, site);
   }
   channel.count = got;
   channel.position = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 
 namespace brindlex {
@@ -18,8 +19,9 @@ inline constexpr int kNoByte = -1;
 
 // Refills an empty buffer and reports whether a data byte is now at the
 // position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
-// a lock conflict, 57 on a character device) when a read is refused.
-bool FillBuffer(FileChannel& channel);
+// a lock conflict, 57 on a character device) at the site when a read is
+// refused; so does every operation below that may refill the buffer.
+bool FillBuffer(FileChannel& channel, CallSite site);
 
 // How the line ends of a block are found when it is read: the fastest way
 // this processor has, or a given slower one. Every way finds the same; tests
@@ -29,11 +31,11 @@ void UseBlockScan(BlockScan scan);
 
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
-inline int TakeByte(FileChannel& channel) {
+inline int TakeByte(FileChannel& channel, CallSite site = CallSite()) {
   if (channel.position < channel.limit) {
     return static_cast<unsigned char>(channel.buffer[channel.position++]);
   }
-  if (!FillBuffer(channel)) return kNoByte;
+  if (!FillBuffer(channel, site)) return kNoByte;
   return static_cast<unsigned char>(channel.buffer[channel.position++]);
 }
 
@@ -45,14 +47,21 @@ inline void PutBack(FileChannel& channel) {
 
 // The data bytes already buffered from the position on, after refilling an
 // empty buffer; empty once the data have ended. Consume() takes them.
-inline std::string_view BufferedData(FileChannel& channel) {
-  if (channel.position >= channel.limit && !FillBuffer(channel)) return {};
+inline std::string_view BufferedData(FileChannel& channel, CallSite site = CallSite()) {
+  if (channel.position >= channel.limit && !FillBuffer(channel, site)) return {};
   return {channel.buffer.data() + channel.position, channel.limit - channel.position};
 }
 
 // Takes n bytes of what BufferedData() showed. REQUIRES: n <= its size.
 inline void Consume(FileChannel& channel, std::size_t n) {
   channel.position += n;
+}
+
+// Bytes fetched from the operating system that no take has delivered yet:
+// the buffer's from the position on, those from a 0x1A on included. Read
+// only by the dry run, to find where a scan stopped.
+inline std::size_t UnreadFetchedBytes(const FileChannel& channel) {
+  return channel.count - channel.position;
 }
 
 inline constexpr std::size_t kNoCr = static_cast<std::size_t>(-1);
@@ -74,8 +83,8 @@ inline std::size_t NextCr(const FileChannel& channel) {
 }
 
 // True when no byte of data remains on the channel; consumes nothing.
-inline bool InputAtEnd(FileChannel& channel) {
-  return channel.position >= channel.limit && !FillBuffer(channel);
+inline bool InputAtEnd(FileChannel& channel, CallSite site = CallSite()) {
+  return channel.position >= channel.limit && !FillBuffer(channel, site);
 }
 
 }  // namespace brindlex

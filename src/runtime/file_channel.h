@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "runtime/call_site.h"
 
 namespace brindlex {
 
@@ -52,11 +53,11 @@ struct FileChannel {
 
   // Writing side.
   std::uint8_t column = 0;   // bytes since the last CR, those below 0x20 not counted; modulo 256
-  std::uint8_t width = 255;  // 255: no limit, never a line end of the channel's own
   bool cut_pending = false;  // the file is cut to zero length before its first write
   // Writes what the buffer still holds (and a pending cut) when the channel
-  // is closed; set by whoever opened the channel for writing. May raise.
-  std::function<void(FileChannel&)> complete;
+  // is closed, raising at the site of the close; set by whoever opened the
+  // channel for writing. The channel never inserts a line end of its own.
+  std::function<void(FileChannel&, CallSite)> complete;
 };
 
 // At most one record per channel number, 1 to 255.

@@ -1,6 +1,6 @@
 // A run on the fake platform with a report channel, for the report tests.
-#ifndef BRINDLEX_REPORT_REPORT_TEST_BOARD_H_
-#define BRINDLEX_REPORT_REPORT_TEST_BOARD_H_
+#ifndef BRINDLEX_TESTS_SUPPORT_REPORT_TEST_BOARD_H_
+#define BRINDLEX_TESTS_SUPPORT_REPORT_TEST_BOARD_H_
 
 #include <cstddef>
 #include <functional>
@@ -76,4 +76,4 @@ struct Board {
 
 }  // namespace brindlex::report_testing
 
-#endif  // BRINDLEX_REPORT_REPORT_TEST_BOARD_H_
+#endif  // BRINDLEX_TESTS_SUPPORT_REPORT_TEST_BOARD_H_
