@@ -12,7 +12,8 @@
 # What is built: each entry of `builds` below names a script of the tree and the program
 # it builds. The script takes a build directory and prints the path of the package it made
 # on its last line (scripts/build_package.sh does); the package and the program are
-# compared. The first copy is built inside its folder, the second outside its own.
+# compared. The first copy is built inside its folder, the second outside its own, in
+# another time zone, locale and umask.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,7 +55,9 @@ for entry in "${builds[@]}"; do
   echo "== $script, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, commit $commit"
   (cd "$first" && "$script" "$first_build") >"$work/first.log" 2>&1 ||
     { cat "$work/first.log"; echo "check_reproducible: the first build failed" >&2; exit 1; }
-  (cd "$second" && "$script" "$second_build") >"$work/second.log" 2>&1 ||
+  # The second build also runs under another time zone, locale and umask.
+  (cd "$second" && umask 0002 && TZ=UTC-13 LC_ALL=C.UTF-8 "$script" "$second_build") \
+    >"$work/second.log" 2>&1 ||
     { cat "$work/second.log"; echo "check_reproducible: the second build failed" >&2; exit 1; }
   first_package=$(tail -1 "$work/first.log")
   second_package=$(tail -1 "$work/second.log")
