@@ -77,3 +77,14 @@ else()
   list(JOIN _link " " _link_text)
   message(STATUS "Hardening flags (optimised builds): ${_compile_text}; linker: ${_link_text}")
 endif()
+
+# ---- warnings of the optimised build -----------------------------------------
+
+# GCC 12 at -O3 warns -Wrestrict inside libstdc++'s own string code (char_traits::copy)
+# when it inlines a short assignment or a concatenation such as "r" + std::to_string(n):
+# GCC bugs 105329 and 105651, false positives that move with every change of inlining.
+# The Release build leaves that one warning to the other builds (-O2, and -O0 with the
+# sanitizers), which keep it and give no such false positive.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options("$<$<CONFIG:Release>:-Wno-restrict>")
+endif()
