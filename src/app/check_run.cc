@@ -11,13 +11,13 @@
 #include "app/console_writer.h"
 #include "app/line_replay.h"
 #include "app/program.h"
-#include "app/recent_callers.h"
 #include "config/settings.h"
 #include "log/caller_log.h"
 #include "report/report_check.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/program_end.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
