@@ -378,6 +378,28 @@ class PosixPlatform final : public Platform {
     return close(fd) == 0 ? Condition::kOk : Condition::kIoError;
   }
 
+  Condition ProbeWriting(const std::string& host_path) override {
+    struct stat status {};
+    if (stat(host_path.c_str(), &status) != 0) {
+      const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
+      if (missing != Condition::kFileNotFound) return missing;
+      std::string parent = host_path;
+      while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      const std::size_t slash = parent.rfind('/');
+      parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
+      if (access(parent.c_str(), W_OK | X_OK) != 0) {
+        return PosixCondition(Call::kCreate, errno, host_path);
+      }
+      return Condition::kFileNotFound;
+    }
+    if (S_ISDIR(status.st_mode)) return Condition::kIsDirectory;
+    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return Condition::kAccessDenied;
+    }
+    if (access(host_path.c_str(), W_OK) != 0) return PosixCondition(Call::kOpen, errno, host_path);
+    return Condition::kOk;
+  }
+
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
     const int source = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
     const int fd = fcntl(source, F_DUPFD_CLOEXEC, 0);

@@ -28,7 +28,7 @@ std::string ReportOf(std::string_view title, const std::vector<std::string>& ent
   Board board;
   RecentCallers callers;
   callers.Capacity = 20;
-  for (const std::string& entry : entries) AddCaller(callers, HeldText(board.run.memory, entry));
+  for (std::string entry : entries) AddCaller(callers, board.run.memory, entry);
   FileChannel& channel = board.Open();
   WriteReport(board.run, channel, title, callers);
   EXPECT_EQ(board.Close(), 0);
@@ -122,7 +122,8 @@ TEST(WriteReportTest, WritesWholeBlocksNotLines) {
   RecentCallers callers;
   callers.Capacity = 20;
   for (int k = 1; k <= 20; ++k) {
-    AddCaller(callers, HeldText(board.run.memory, std::string(60, 'A') + "."));
+    std::string entry = std::string(60, 'A') + ".";
+    AddCaller(callers, board.run.memory, entry);
   }
   FileChannel& channel = board.Open();
   WriteReport(board.run, channel, "Main Board", callers);

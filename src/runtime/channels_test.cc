@@ -132,6 +132,50 @@ TEST(OpenForInputTest, SameFileRules) {
   EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "KYBD:", 1); }), 55);
 }
 
+// The check-only path finds what the checks of an open find, and opens,
+// creates and changes nothing, whatever it finds.
+TEST(CheckOpenTest, ChecksWithoutOpening) {
+  struct Case {
+    const char* name;
+    ChannelMode mode;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"callers.log", ChannelMode::kInput, 0},
+      {"new.txt", ChannelMode::kOutput, 0},
+      {"missing.log", ChannelMode::kInput, 0},  // found only by the open
+      {"", ChannelMode::kOutput, 52},
+      {"a,b", ChannelMode::kOutput, 64},
+      {"*.txt", ChannelMode::kOutput, 64},
+      {"d:new.txt", ChannelMode::kOutput, 68},
+      {"KYBD:", ChannelMode::kOutput, 54},
+      {"LPT1:", ChannelMode::kInput, 54},
+      {"PIPE:", ChannelMode::kOutput, 68},
+      {"COM1:9600,X", ChannelMode::kOutput, 64},
+      {"open.txt", ChannelMode::kOutput, 55},     // the channel is in use
+      {"CALLERS.LOG", ChannelMode::kOutput, 55},  // the file is open on channel 3
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    MakeBoard(os);
+    RunContext run(os);
+    OpenForInput(run, "callers.log", 3);
+    if (std::string_view(c.name) == "open.txt") OpenForInput(run, "callers.log", 2);
+    const int calls_before = os.CallCount();
+    EXPECT_EQ(ErrorOf([&] {
+                CheckOpen(run, c.name, OpenRequest{2, c.mode, true});
+              }),
+              c.error)
+        << c.name;
+    EXPECT_FALSE(os.Exists("/bbs/new.txt")) << c.name;
+    for (std::size_t i = static_cast<std::size_t>(calls_before); i < os.CallLog().size(); ++i) {
+      const std::string& call = os.CallLog()[i];
+      EXPECT_TRUE(call.rfind("Open", 0) != 0 && call.rfind("Create", 0) != 0)
+          << c.name << ": " << call;
+    }
+  }
+}
+
 TEST(CloseChannelTest, ClosingIsIdempotentAndReleasesEverything) {
   FakePlatform os;
   MakeBoard(os);

@@ -51,7 +51,8 @@ bool FileExists(const std::string& path) {
 
 namespace {
 RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child);
+                        const std::function<void()>& in_child,
+                        const std::vector<std::string>& arguments = {});
 }  // namespace
 
 std::string ExecutablePath() {
@@ -70,9 +71,15 @@ RunResult RunBrindlexWith(const std::string& directory, const std::function<void
   return RunBrindlexIn(directory, {}, in_child);
 }
 
+RunResult RunBrindlexWithArguments(const std::string& directory,
+                                   const std::vector<std::string>& arguments) {
+  return RunBrindlexIn(directory, {}, {}, arguments);
+}
+
 namespace {
 RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child) {
+                        const std::function<void()>& in_child,
+                        const std::vector<std::string>& arguments) {
   TempDir scratch;
   const std::string output_path = scratch / "stdout";
   const pid_t pid = fork();
@@ -92,8 +99,11 @@ RunResult RunBrindlexIn(const std::string& directory, const std::string& environ
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string exe = ExecutablePath();
-    char* argv[] = {exe.data(), nullptr};
-    execve(exe.c_str(), argv, envp.data());
+    std::vector<std::string> arg_strings = arguments;
+    std::vector<char*> argv = {exe.data()};
+    for (auto& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;
