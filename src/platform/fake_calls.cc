@@ -22,6 +22,7 @@ std::string_view CallName(Call call) {
     case Call::kOpenForReading: return "OpenForReading";
     case Call::kOpenForWriting: return "OpenForWriting";
     case Call::kCreateFile: return "CreateFile";
+    case Call::kProbeWriting: return "ProbeWriting";
     case Call::kOpenStandardStream: return "OpenStandardStream";
     case Call::kSetRawMode: return "SetRawMode";
     case Call::kConfigureSerialLine: return "ConfigureSerialLine";

@@ -27,6 +27,7 @@ enum class Call {
   kOpenForReading,
   kOpenForWriting,
   kCreateFile,
+  kProbeWriting,
   kOpenStandardStream,
   kSetRawMode,
   kConfigureSerialLine,

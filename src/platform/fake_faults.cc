@@ -115,6 +115,11 @@ Condition FaultInjector::CreateFile(const std::string& host_path) {
   return inner_.CreateFile(host_path);
 }
 
+Condition FaultInjector::ProbeWriting(const std::string& host_path) {
+  if (const Fault* fault = Enter(Call::kProbeWriting, host_path)) return fault->condition;
+  return inner_.ProbeWriting(host_path);
+}
+
 Condition FaultInjector::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   if (const Fault* fault = Enter(Call::kOpenStandardStream)) return fault->condition;
   return inner_.OpenStandardStream(stream, file);

@@ -71,6 +71,7 @@ class FaultInjector final : public Platform {
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
+  Condition ProbeWriting(const std::string& host_path) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;

@@ -371,12 +371,11 @@ Condition FakePlatform::CreateFile(const std::string& host_path) {
 }
 
 Condition FakePlatform::ProbeWriting(const std::string& host_path) {
-  if (auto fault = Enter("ProbeWriting " + host_path)) return Leave(fault->condition);
   Node* node = nullptr;
   const Condition found = Resolve(host_path, &node);
-  if (found != Condition::kOk) return Leave(found);
-  if (node->kind == Kind::kDirectory) return Leave(Condition::kIsDirectory);
-  return Leave(node->read_only ? Condition::kAccessDenied : Condition::kOk);
+  if (found != Condition::kOk) return found;
+  if (node->kind == Kind::kDirectory) return Condition::kIsDirectory;
+  return node->read_only ? Condition::kAccessDenied : Condition::kOk;
 }
 
 Condition FakePlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {

@@ -188,6 +188,11 @@ Condition CallRecorder::CreateFile(const std::string& host_path) {
   return Record({Call::kCreateFile, host_path, kNoHandle, 0, 0, result});
 }
 
+Condition CallRecorder::ProbeWriting(const std::string& host_path) {
+  const Condition result = inner_.ProbeWriting(host_path);
+  return Record({Call::kProbeWriting, host_path, kNoHandle, 0, 0, result});
+}
+
 Condition CallRecorder::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   const Condition result = inner_.OpenStandardStream(stream, file);
   return Record({Call::kOpenStandardStream,

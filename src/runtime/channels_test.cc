@@ -7,6 +7,7 @@
 
 #include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "support/error_of.h"
 
 namespace brindlex {
@@ -158,20 +159,22 @@ TEST(CheckOpenTest, ChecksWithoutOpening) {
   for (const Case& c : cases) {
     FakePlatform os;
     MakeBoard(os);
-    RunContext run(os);
+    platform::CallRecorder calls(os);
+    RunContext run(calls);
     OpenForInput(run, "callers.log", 3);
     if (std::string_view(c.name) == "open.txt") OpenForInput(run, "callers.log", 2);
-    const int calls_before = os.CallCount();
+    const std::size_t calls_before = calls.Calls().size();
     EXPECT_EQ(ErrorOf([&] {
                 CheckOpen(run, c.name, OpenRequest{2, c.mode, true});
               }),
               c.error)
         << c.name;
     EXPECT_FALSE(os.Exists("/bbs/new.txt")) << c.name;
-    for (std::size_t i = static_cast<std::size_t>(calls_before); i < os.CallLog().size(); ++i) {
-      const std::string& call = os.CallLog()[i];
-      EXPECT_TRUE(call.rfind("Open", 0) != 0 && call.rfind("Create", 0) != 0)
-          << c.name << ": " << call;
+    for (std::size_t i = calls_before; i < calls.Calls().size(); ++i) {
+      const platform::RecordedCall& call = calls.Calls()[i];
+      EXPECT_TRUE(call.call != Call::kOpenForReading && call.call != Call::kOpenForWriting &&
+                  call.call != Call::kOpenStandardStream && call.call != Call::kCreateFile)
+          << c.name << ": " << platform::CallRecorder::Describe(call);
     }
   }
 }
