@@ -1,6 +1,7 @@
 // The Platform of Linux and other POSIX systems. PosixCondition() is the one
 // place where errno becomes a Condition; everything else only asks whether a
 // call was interrupted.
+#include "platform/ascii.h"
 #include "platform/case_sensitive_host.h"
 #include "platform/platform.h"
 
@@ -530,9 +531,7 @@ class PosixPlatform final : public Platform {
     if (locale == locale_t{}) return false;
     std::string codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
-    for (char& c : codeset) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : codeset) c = Capital(c);
     return codeset == "IBM437" || codeset == "CP437";
   }
 
