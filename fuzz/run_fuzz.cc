@@ -41,14 +41,14 @@ void MakeBoard(FakePlatform& os, std::string_view config, std::string_view log) 
   os.AddFile("/bbs/callers.log", std::string(log));
   os.AddFile("/bbs/report.txt", kOldReport);
   os.AddDirectory("/bbs/reports");
-  os.AddCharacterDevice("/dev/null");
+  os.AddDevice(platform::HostDevice::kNull);
 }
 
 // Every file of the board, by host path, walked through the platform.
 void ListFiles(FakePlatform& os, const std::string& dir,
                std::map<std::string, std::string>* files) {
   std::vector<std::string> names;
-  if (os.ListDirectory(dir, &names) != Condition::kOk) {
+  if (!os.ListDirectory(dir, &names)) {
     if (std::optional<std::string> content = os.FileContent(dir)) (*files)[dir] = *content;
     return;
   }
@@ -91,7 +91,7 @@ std::optional<std::string> HostFileOf(FakePlatform& os, std::string_view name, b
   if (name.empty() || IsDeviceName(name)) return std::nullopt;
   try {
     const ResolvedName resolved = ResolveFileName(os, name);
-    if (ReservedDeviceHostPath(resolved)) return std::nullopt;
+    if (ReservedDevice(resolved)) return std::nullopt;
     const std::string open_path = HostPathForOpen(os, resolved);
     if (!for_create || os.Exists(open_path)) return BoardPath(open_path);
     return BoardPath(HostPathForCreate(os, resolved));
@@ -200,7 +200,9 @@ void FuzzRun(std::string_view config, std::string_view log) {
   }
 
   if (status == 0 && expect.report_file) {
-    const std::string& report = after[*expect.report_file];
+    // Read from the board itself: the listing leaves out /dev, where a
+    // report may be written too.
+    const std::string report = os.FileContent(*expect.report_file).value_or("");
     FUZZ_CHECK(report.size() >= 3 * kRule.size());
     FUZZ_CHECK(report.compare(0, kRule.size(), kRule) == 0);
     FUZZ_CHECK(report.compare(report.size() - kRule.size(), kRule.size(), kRule) == 0);

@@ -4,12 +4,13 @@
 #include <optional>
 
 #include "app/console_writer.h"
-#include "app/recent_callers.h"
 #include "config/settings.h"
 #include "log/caller_log.h"
 #include "report/report_file.h"
 #include "runtime/channels.h"
 #include "runtime/program_end.h"
+#include "runtime/program_start.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int kLogChannel = 1;
 
-// The twelve steps. Every failure is a RunTimeError that leaves here at once.
+// The steps up to the written report; NormalEnd then closes every channel.
+// Every failure is a RunTimeError that leaves here at once.
 void RunSteps(RunContext& run, ConsoleOutput& console) {
   console.ConsoleWrite(kBanner);
   console.ConsoleEndLine();
@@ -41,8 +43,6 @@ void RunSteps(RunContext& run, ConsoleOutput& console) {
   console.ConsoleWrite(settings.ReportFile.view());
   console.ConsoleEndLine();
   WriteReport(run, report, settings.Title.view(), callers);
-
-  CloseAllChannels(run);
 }
 
 }  // namespace
@@ -67,6 +67,7 @@ int RunProgram(platform::Platform& os) {
   try {
     try {
       RunSteps(run, console);
+      return NormalEnd(run);
     } catch (const std::bad_alloc&) {
       // The host ran out of memory in the middle of the run: a numbered
       // failure, never a success.
@@ -75,7 +76,6 @@ int RunProgram(platform::Platform& os) {
   } catch (const RunTimeError& error) {
     return ErrorEnd(run, start, error);
   }
-  return NormalEnd(run);
 }
 
 }  // namespace brindlex

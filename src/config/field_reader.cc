@@ -28,8 +28,8 @@ class CollectedBytes {
   ~CollectedBytes() { memory_.Release(bytes_.size()); }
 
   // Raises 14 when the byte does not fit.
-  void Add(int byte) {
-    memory_.Acquire(1);
+  void Add(int byte, CallSite site) {
+    memory_.Acquire(1, site);
     bytes_.push_back(static_cast<char>(byte));
   }
   const std::string& bytes() const { return bytes_; }
@@ -41,9 +41,9 @@ class CollectedBytes {
 
 // The next byte other than NUL: NUL bytes are ignored wherever they stand,
 // between fields and line ends as much as inside fields.
-int TakeFieldByte(FileChannel& channel) {
-  int byte = TakeByte(channel);
-  while (byte == kNul) byte = TakeByte(channel);
+int TakeFieldByte(FileChannel& channel, CallSite site) {
+  int byte = TakeByte(channel, site);
+  while (byte == kNul) byte = TakeByte(channel, site);
   return byte;
 }
 
@@ -54,57 +54,57 @@ bool LooksPastLineEnd(const FileChannel& channel) {
 }
 
 // After a CR that ends a field: an LF directly after it belongs to the line end.
-void FinishLineEnd(FileChannel& channel) {
+void FinishLineEnd(FileChannel& channel, CallSite site) {
   if (!LooksPastLineEnd(channel)) return;
-  const int next = TakeFieldByte(channel);
+  const int next = TakeFieldByte(channel, site);
   if (next != kLf && next != kNoByte) PutBack(channel);
 }
 
 // The first byte of a field other than a space; 62 when the data end first.
-int FirstByte(FileChannel& channel) {
-  int byte = TakeFieldByte(channel);
-  while (byte == kSpace) byte = TakeFieldByte(channel);
-  if (byte == kNoByte) Raise(ErrorCode::kInputPastEndOfFile);
+int FirstByte(FileChannel& channel, CallSite site) {
+  int byte = TakeFieldByte(channel, site);
+  while (byte == kSpace) byte = TakeFieldByte(channel, site);
+  if (byte == kNoByte) Raise(ErrorCode::kInputPastEndOfFile, site);
   return byte;
 }
 
 // After a quoted field and after a number that ended at a space: up to and
 // including the comma or line end, or up to the next field's first byte.
-void SkipSeparator(FileChannel& channel) {
-  int byte = TakeFieldByte(channel);
-  while (byte == kSpace) byte = TakeFieldByte(channel);
+void SkipSeparator(FileChannel& channel, CallSite site) {
+  int byte = TakeFieldByte(channel, site);
+  while (byte == kSpace) byte = TakeFieldByte(channel, site);
   if (byte == kComma || byte == kNoByte) return;
   if (byte == kCr) {
-    FinishLineEnd(channel);
+    FinishLineEnd(channel, site);
     return;
   }
   PutBack(channel);
 }
 
-void ReadQuoted(FileChannel& channel, CollectedBytes& collected) {
-  for (int byte = TakeFieldByte(channel); byte != kQuote && byte != kNoByte;
-       byte = TakeFieldByte(channel)) {
-    collected.Add(byte);
+void ReadQuoted(FileChannel& channel, CollectedBytes& collected, CallSite site) {
+  for (int byte = TakeFieldByte(channel, site); byte != kQuote && byte != kNoByte;
+       byte = TakeFieldByte(channel, site)) {
+    collected.Add(byte, site);
   }
-  SkipSeparator(channel);
+  SkipSeparator(channel, site);
 }
 
 // Collects up to a comma, a line end or the end of the data. LFs are dropped,
 // and so is a CR directly after a run of them: an LF alone never ends a line.
-void ReadUnquoted(FileChannel& channel, int byte, CollectedBytes& collected) {
+void ReadUnquoted(FileChannel& channel, int byte, CollectedBytes& collected, CallSite site) {
   bool after_lf = false;
-  for (;; byte = TakeFieldByte(channel)) {
+  for (;; byte = TakeFieldByte(channel, site)) {
     if (byte == kNoByte || byte == kComma) return;
     if (byte == kCr) {
       if (!after_lf) {
-        FinishLineEnd(channel);
+        FinishLineEnd(channel, site);
         return;
       }
       after_lf = false;
     } else if (byte == kLf) {
       after_lf = true;
     } else {
-      collected.Add(byte);
+      collected.Add(byte, site);
       after_lf = false;
     }
   }
@@ -127,41 +127,41 @@ std::string UnquotedValue(const std::string& bytes) {
 
 }  // namespace
 
-HeldText ReadTextField(RunContext& run, FileChannel& channel) {
-  const int first = FirstByte(channel);
+HeldText ReadTextField(RunContext& run, FileChannel& channel, CallSite site) {
+  const int first = FirstByte(channel, site);
   CollectedBytes collected(run.memory);
   if (first == kQuote) {
-    ReadQuoted(channel, collected);
-    return HeldText(run.memory, collected.bytes());
+    ReadQuoted(channel, collected, site);
+    return HeldText(run.memory, collected.bytes(), site);
   }
-  ReadUnquoted(channel, first, collected);
-  return HeldText(run.memory, UnquotedValue(collected.bytes()));
+  ReadUnquoted(channel, first, collected, site);
+  return HeldText(run.memory, UnquotedValue(collected.bytes()), site);
 }
 
-std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel) {
+std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel, CallSite site) {
   CollectedBytes collected(run.memory);
   bool after_lf = false;
-  for (int byte = FirstByte(channel);; byte = TakeFieldByte(channel)) {
+  for (int byte = FirstByte(channel, site);; byte = TakeFieldByte(channel, site)) {
     if (byte == kNoByte || byte == kComma) break;
     if (byte == kSpace) {
-      SkipSeparator(channel);
+      SkipSeparator(channel, site);
       break;
     }
     if (byte == kCr) {
       if (!after_lf) {
-        FinishLineEnd(channel);
+        FinishLineEnd(channel, site);
         break;
       }
       after_lf = false;
     } else {
       // An LF is part of the number: ParseNumber reads it as a blank.
-      collected.Add(byte);
+      collected.Add(byte, site);
       after_lf = byte == kLf;
     }
   }
   // The text ParseNumber reads is a copy of the collected bytes.
-  run.memory.Require(collected.bytes().size());
-  return ParseNumber(collected.bytes());
+  run.memory.Require(collected.bytes().size(), site);
+  return ParseNumber(collected.bytes(), site);
 }
 
 }  // namespace brindlex

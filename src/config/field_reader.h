@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 #include "runtime/run_context.h"
 #include "runtime/text_memory.h"
@@ -11,11 +12,13 @@
 namespace brindlex {
 
 // The next text field, quoted or unquoted. Raises 62 when the data end before
-// its first byte other than a space, 14 when it does not fit in text memory.
-HeldText ReadTextField(RunContext& run, FileChannel& channel);
+// its first byte other than a space, 14 when it does not fit in text memory,
+// and the errors of a refused read, all at the site.
+HeldText ReadTextField(RunContext& run, FileChannel& channel, CallSite site = CallSite());
 
-// The next number field, through ParseNumber. Raises 62, 14, 6 or 13.
-std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel);
+// The next number field, through ParseNumber. Raises 62, 14, 6 or 13 at the
+// site, or the errors of a refused read.
+std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel, CallSite site = CallSite());
 
 }  // namespace brindlex
 

@@ -48,7 +48,7 @@ int DigitValue(char c) {
 
 // &H, &O or a bare &: digits without blanks; the first other byte ends them.
 // A value beyond 32 bits cannot be formed at all and is an overflow.
-std::size_t ScanAmpersand(std::string_view text, std::size_t at, Scanned& number) {
+std::size_t ScanAmpersand(std::string_view text, std::size_t at, Scanned& number, CallSite site) {
   number.ampersand = true;
   int base = 8;
   if (at < text.size() && (text[at] == 'H' || text[at] == 'h')) {
@@ -64,7 +64,7 @@ std::size_t ScanAmpersand(std::string_view text, std::size_t at, Scanned& number
   for (; at < text.size() && DigitValue(text[at]) < base; ++at) {
     number.ampersand_digits = number.ampersand_digits * static_cast<unsigned>(base) +
                               static_cast<unsigned>(DigitValue(text[at]));
-    if (number.ampersand_digits > 0xFFFF'FFFFu) Raise(ErrorCode::kOverflow);
+    if (number.ampersand_digits > 0xFFFF'FFFFu) Raise(ErrorCode::kOverflow, site);
   }
   return at;
 }
@@ -175,14 +175,14 @@ bool MeetsMark(const Scanned& number, std::optional<double> value) {
 
 }  // namespace
 
-std::int16_t ParseNumber(std::string_view text) {
+std::int16_t ParseNumber(std::string_view text, CallSite site) {
   std::size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
 
   Scanned number;
   std::optional<double> value;
   if (at < text.size() && text[at] == '&') {
-    at = ScanAmpersand(text, at + 1, number);
+    at = ScanAmpersand(text, at + 1, number, site);
     const std::uint64_t digits = number.ampersand_digits;
     const double read = digits <= 0xFFFF ? static_cast<double>(static_cast<std::int16_t>(digits))
                                          : static_cast<double>(static_cast<std::int32_t>(digits));
@@ -192,11 +192,11 @@ std::int16_t ParseNumber(std::string_view text) {
     value = DecimalValue(number);
   }
   if (at < text.size() && IsTypeMark(text[at])) number.mark = text[at];
-  if (!MeetsMark(number, value)) Raise(ErrorCode::kTypeMismatch);
+  if (!MeetsMark(number, value)) Raise(ErrorCode::kTypeMismatch, site);
 
-  if (!value) Raise(ErrorCode::kOverflow);
+  if (!value) Raise(ErrorCode::kOverflow, site);
   const double rounded = std::nearbyint(*value);
-  if (rounded < -32768.0 || rounded > 32767.0) Raise(ErrorCode::kOverflow);
+  if (rounded < -32768.0 || rounded > 32767.0) Raise(ErrorCode::kOverflow, site);
   return static_cast<std::int16_t>(rounded);
 }
 

@@ -1,18 +1,15 @@
 // FakePlatform: an in-memory machine for tests. It holds a small file system
-// (directories, files, character devices), the standard streams and the
-// environment; it records every call and can make any call fail.
-//
-// Every Platform call counts as one call, numbered from 1. FailCall(n, c)
-// makes the n-th call report c: a call returning a Condition returns it (and
-// does nothing else; a Write stores `stored` bytes first), a bool call
-// returns false, and a void call does nothing.
+// (directories, files, character devices) that behaves as a Linux one does
+// (names tell letter case apart; drive C: is "/"), the standard streams and
+// the environment. It fails only where its scene says so (a missing file, a
+// read-only file, a lock, a full disk); FaultInjector (fake_faults.h) makes
+// any call fail, CallRecorder (fake_record.h) records the calls.
 #ifndef BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
 #define BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
 
 #include <cstddef>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +27,8 @@ class FakePlatform : public Platform {
   void AddFile(const std::string& path, std::string content);
   // A character device; reads deliver `input` one byte per call, then 0 bytes.
   void AddCharacterDevice(const std::string& path, std::string input = {});
+  // The host device behind a DOS device, at the path DevicePath() gives.
+  void AddDevice(HostDevice device, std::string input = {});
   // A second name for an existing file (a link): same identity, same bytes.
   void AddLink(const std::string& path, const std::string& target);
   void Remove(const std::string& path);
@@ -41,7 +40,13 @@ class FakePlatform : public Platform {
   void SetLock(const std::string& path, Lock lock);
   // Writes beyond this many bytes in all files are short (disk full).
   void SetDiskCapacity(std::size_t bytes);
-  void SetCurrentDirectory(std::string path);  // default "/bbs"; "" makes it unknown
+  // Drive C: is the directory "/", and the current drive. Another drive is a
+  // host directory of its own, with its own current directory.
+  void SetCurrentDirectory(std::string path);  // of C:, default "/bbs"; "" makes it unknown
+  void AddDrive(Drive drive, std::string root, std::string current_directory);
+  void SetCurrentDrive(std::optional<Drive> drive);  // nullopt: cannot be determined
+  // Listing the directory fails (its entries can still be found by name).
+  void SetUnlistable(const std::string& path);
   void SetTerminal(StandardStream stream, bool terminal);
   void SetTerminalColumns(int columns);
   void SetEnvironment(const std::string& name, std::string value);
@@ -49,17 +54,18 @@ class FakePlatform : public Platform {
   // What reads of standard input deliver, one byte per read.
   void SetStandardInput(std::string input);
 
-  // ---- Fault injection ---------------------------------------------------
-  void FailCall(int n, Condition condition, std::size_t stored = 0);
-
   // ---- Looking at the result ---------------------------------------------
   bool Exists(const std::string& path) const;
   // The bytes of a file (through a link too), or nullopt.
   std::optional<std::string> FileContent(const std::string& path) const;
   const std::string& StandardOutput() const { return stdout_; }
-  // One line per call: "OpenForReading /bbs/brindlex.dat -> kOk".
-  const std::vector<std::string>& CallLog() const { return log_; }
-  int CallCount() const { return calls_; }
+  // The names in a directory, "." and ".." left out, in byte order; false
+  // for a path that names no directory that can be listed.
+  bool ListDirectory(const std::string& path, std::vector<std::string>* names) const;
+  // What was written to a device added with AddDevice.
+  std::string DeviceOutput(HostDevice device) const;
+  // The line settings last applied to a device, or nullopt.
+  std::optional<SerialSettings> LineSettings(HostDevice device) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
   int KeyWaits() const { return key_waits_; }
   bool BreakIgnored() const { return break_ignored_; }
@@ -76,14 +82,17 @@ class FakePlatform : public Platform {
   void RestoreBreak() override;
   void WaitForKey() override;
   std::uint16_t BuildNumber() override;
-  Condition QueryDrive() override;
-  Condition CurrentDirectory(std::string* host_path) override;
-  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override;
-  bool EntryExists(const std::string& host_path) override;
+  Condition CurrentDrive(Drive* drive) override;
+  Condition QueryDrive(Drive drive) override;
+  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
+  std::string HostPath(Drive drive, std::span<const PathComponent> components,
+                       PathUse use) override;
+  std::string DevicePath(HostDevice device, Access access) override;
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
+  Condition ProbeWriting(const std::string& host_path) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
@@ -99,8 +108,10 @@ class FakePlatform : public Platform {
     std::string content;  // file bytes, or device input still to deliver
     std::string written;  // device output
     bool read_only = false;
+    bool unlistable = false;
     Lock lock = Lock::kNone;
     std::uint64_t inode = 0;
+    std::optional<SerialSettings> line;  // a device's line settings
   };
   struct OpenHandle {
     std::uint64_t inode = 0;  // 0: a standard stream
@@ -109,14 +120,7 @@ class FakePlatform : public Platform {
     std::size_t offset = 0;
     bool raw = false;
   };
-  struct Fault {
-    Condition condition;
-    std::size_t stored;
-  };
-
-  // Counts a call; the fault planned for it, if any.
-  std::optional<Fault> Enter(const std::string& what);
-  Condition Leave(Condition condition);
+  static Node NewNode(Kind kind, std::string content, std::uint64_t inode);
   Node* Lookup(const std::string& path);
   const Node* Lookup(const std::string& path) const;
   Condition Resolve(const std::string& path, Node** node);
@@ -130,16 +134,18 @@ class FakePlatform : public Platform {
   Handle next_handle_ = 3;
   int max_open_handles_ = 1000;
   std::optional<std::size_t> disk_capacity_;
-  std::string current_directory_ = "/bbs";
+  struct DriveState {
+    std::string root;
+    std::string current_directory;  // "" when unknown
+  };
+  std::map<Drive, DriveState> drives_;
+  std::optional<Drive> current_drive_ = 'C';
   bool stdin_terminal_ = false;
   bool stdout_terminal_ = false;
   int columns_ = 0;
   std::map<std::string, std::string> environment_;
   std::string stdout_;
   std::string stdin_;
-  std::vector<std::string> log_;
-  int calls_ = 0;
-  std::map<int, Fault> faults_;
   int key_waits_ = 0;
   bool break_ignored_ = false;
 };

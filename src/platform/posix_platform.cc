@@ -1,7 +1,10 @@
 // The Platform of Linux and other POSIX systems. PosixCondition() is the one
 // place where errno becomes a Condition; everything else only asks whether a
 // call was interrupted.
-#include "platform/posix_platform.h"
+#include "platform/ascii.h"
+#include "platform/case_sensitive_host.h"
+#include "platform/platform.h"
+#include "platform/posix_retry.h"
 
 #include <dirent.h>
 #include <elf.h>
@@ -25,8 +28,7 @@
 #include <map>
 #include <span>
 #include <string>
-
-#include "platform/posix_retry.h"
+#include <vector>
 
 extern char** environ;
 
@@ -37,7 +39,6 @@ namespace {
 enum class Call {
   kOpen,            // opening or identifying an existing file
   kCreate,          // creating a new file
-  kListDirectory,   // reading a directory's names
   kStandardStream,  // duplicating a standard stream
   kLockProbe,       // flock() without waiting
   kRead,
@@ -79,16 +80,6 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
         case EMFILE:
         case ENFILE: return Condition::kTooManyFiles;
         default: return Condition::kDeviceUnavailable;
-      }
-    case Call::kListDirectory:
-      switch (error_number) {
-        case ENOENT:
-        case ENOTDIR: return Condition::kPathNotFound;
-        case EMFILE:
-        case ENFILE: return Condition::kTooManyFiles;
-        case EACCES:
-        case EPERM: return Condition::kAccessDenied;
-        default: return Condition::kIoError;
       }
     case Call::kOpen:
     case Call::kCreate:
@@ -184,7 +175,7 @@ void IgnoreSignal(int signal_number, struct sigaction* previous) {
 
 FileIdentity IdentityOf(const struct stat& status) {
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+                      {static_cast<std::uint64_t>(status.st_ino), 0}};
 }
 
 constexpr tcflag_t Flags(int flags) {
@@ -248,6 +239,33 @@ speed_t SpeedOf(int bits_per_second) {
     default: return B0;
   }
 }
+
+// The directories of the host, for the lookup of a name's letter case.
+class PosixDirectories final : public DirectoryReader {
+ public:
+  bool EntryExists(const std::string& path) override {
+    struct stat status {};
+    return RetryInterrupted([&] { return lstat(path.c_str(), &status); }) == 0;
+  }
+
+  bool ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+    DIR* dir = RetryInterrupted([&] { return opendir(directory.c_str()); });
+    if (dir == nullptr) return false;
+    names->clear();
+    int error_number = 0;
+    for (;;) {
+      const dirent* entry = RetryInterrupted([&] { return readdir(dir); });
+      if (entry == nullptr) {
+        error_number = errno;
+        break;
+      }
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    closedir(dir);
+    return error_number == 0;
+  }
+};
 
 class PosixPlatform final : public Platform {
  public:
@@ -351,48 +369,57 @@ class PosixPlatform final : public Platform {
     return *build_number_;
   }
 
-  Condition QueryDrive() override {
-    struct statvfs drive {};
-    return RetryInterrupted([&] { return statvfs("/", &drive); }) == 0
+  // Drive C: is the root directory, and the only drive.
+  Condition CurrentDrive(Drive* drive) override {
+    *drive = 'C';
+    return Condition::kOk;
+  }
+
+  Condition QueryDrive(Drive drive) override {
+    if (drive != 'C') return Condition::kDeviceUnavailable;
+    struct statvfs status {};
+    return RetryInterrupted([&] { return statvfs("/", &status); }) == 0
                ? Condition::kOk
                : Condition::kDeviceUnavailable;
   }
 
-  Condition CurrentDirectory(std::string* host_path) override {
-    // A buffer that grows: getcwd(NULL, 0) aborts inside the C library on
-    // some failures instead of reporting them.
-    constexpr std::size_t kLargestPath = std::size_t{1} << 20;
-    std::string buffer(256, '\0');
-    while (RetryInterrupted([&] { return getcwd(buffer.data(), buffer.size()); }) == nullptr) {
-      if (errno != ERANGE || buffer.size() >= kLargestPath) return Condition::kDeviceUnavailable;
-      buffer.resize(buffer.size() * 2);
-    }
-    *host_path = buffer.c_str();
-    return Condition::kOk;
-  }
-
-  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override {
-    DIR* dir = RetryInterrupted([&] { return opendir(host_dir.c_str()); });
-    if (dir == nullptr) return PosixCondition(Call::kListDirectory, errno, host_dir);
-    names->clear();
-    int error_number = 0;
-    for (;;) {
-      const dirent* entry = RetryInterrupted([&] { return readdir(dir); });
-      if (entry == nullptr) {
-        error_number = errno;
-        break;
+  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override {
+    if (drive != 'C') return Condition::kDeviceUnavailable;
+    std::string host_path;
+    if (const Condition found = WorkingDirectory(&host_path); found != Condition::kOk) return found;
+    directories->clear();
+    std::size_t begin = 0;
+    while (begin < host_path.size()) {
+      std::size_t end = host_path.find('/', begin);
+      if (end == std::string::npos) end = host_path.size();
+      if (end > begin) {
+        const std::string name = host_path.substr(begin, end - begin);
+        directories->push_back(HostName{name, name});
       }
-      const std::string_view name(entry->d_name);
-      if (name != "." && name != "..") names->emplace_back(name);
+      begin = end + 1;
     }
-    closedir(dir);
-    if (error_number != 0) return PosixCondition(Call::kListDirectory, error_number, host_dir);
     return Condition::kOk;
   }
 
-  bool EntryExists(const std::string& host_path) override {
-    struct stat status {};
-    return RetryInterrupted([&] { return lstat(host_path.c_str(), &status); }) == 0;
+  std::string HostPath(Drive /*drive*/, std::span<const PathComponent> components,
+                       PathUse use) override {
+    PosixDirectories directories;
+    return CaseSensitiveHostPath(directories, "/", components, use);
+  }
+
+  std::string DevicePath(HostDevice device, Access /*access*/) override {
+    switch (device) {
+      case HostDevice::kNull: return "/dev/null";
+      case HostDevice::kConsole: return "/dev/tty";
+      case HostDevice::kSerial1: return "/dev/ttyS0";
+      case HostDevice::kSerial2: return "/dev/ttyS1";
+      case HostDevice::kSerial3: return "/dev/ttyS2";
+      case HostDevice::kSerial4: return "/dev/ttyS3";
+      case HostDevice::kPrinter1: return "/dev/lp0";
+      case HostDevice::kPrinter2: return "/dev/lp1";
+      case HostDevice::kPrinter3: return "/dev/lp2";
+    }
+    return "/dev/null";
   }
 
   Condition Identify(const std::string& host_path, FileIdentity* identity) override {
@@ -418,6 +445,28 @@ class PosixPlatform final : public Platform {
     });
     if (fd < 0) return PosixCondition(Call::kCreate, errno, host_path);
     return CloseDescriptor(fd) ? Condition::kOk : Condition::kIoError;
+  }
+
+  Condition ProbeWriting(const std::string& host_path) override {
+    struct stat status {};
+    if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
+      const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
+      if (missing != Condition::kFileNotFound) return missing;
+      std::string parent = host_path;
+      while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      const std::size_t slash = parent.rfind('/');
+      parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
+      if (RetryInterrupted([&] { return access(parent.c_str(), W_OK | X_OK); }) != 0) {
+        return PosixCondition(Call::kCreate, errno, host_path);
+      }
+      return Condition::kFileNotFound;
+    }
+    if (S_ISDIR(status.st_mode)) return Condition::kIsDirectory;
+    if (IsReadOnlyFile(status)) return Condition::kAccessDenied;
+    if (RetryInterrupted([&] { return access(host_path.c_str(), W_OK); }) != 0) {
+      return PosixCondition(Call::kOpen, errno, host_path);
+    }
+    return Condition::kOk;
   }
 
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
@@ -539,6 +588,20 @@ class PosixPlatform final : public Platform {
     int users;
   };
 
+  // The host's current directory, as an absolute host path ("/srv/bbs").
+  static Condition WorkingDirectory(std::string* host_path) {
+    // A buffer that grows: getcwd(NULL, 0) aborts inside the C library on
+    // some failures instead of reporting them.
+    constexpr std::size_t kLargestPath = std::size_t{1} << 20;
+    std::string buffer(256, '\0');
+    while (RetryInterrupted([&] { return getcwd(buffer.data(), buffer.size()); }) == nullptr) {
+      if (errno != ERANGE || buffer.size() >= kLargestPath) return Condition::kDeviceUnavailable;
+      buffer.resize(buffer.size() * 2);
+    }
+    *host_path = buffer.c_str();
+    return Condition::kOk;
+  }
+
   static bool QueryLocaleIsCp437() {
     // A locale object of its own leaves the process's C locale alone, so no
     // byte handling elsewhere starts to depend on the user's locale.
@@ -546,9 +609,7 @@ class PosixPlatform final : public Platform {
     if (locale == locale_t{}) return false;
     std::string codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
-    for (char& c : codeset) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : codeset) c = Capital(c);
     return codeset == "IBM437" || codeset == "CP437";
   }
 
@@ -599,7 +660,7 @@ class PosixPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> NewPosixPlatform() {
+std::unique_ptr<Platform> NewPlatform() {
   return std::make_unique<PosixPlatform>();
 }
 

@@ -4,8 +4,9 @@
 
 #include <string_view>
 
-#include "app/recent_callers.h"
+#include "runtime/call_site.h"
 #include "runtime/file_channel.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
@@ -13,8 +14,9 @@ namespace brindlex {
 inline constexpr int kReportChannel = 2;
 
 // Opens (or creates) the report file for writing on channel 2 without
-// changing it; its content is cut at the first write or at the close.
-FileChannel& OpenReport(RunContext& run, std::string_view report_file);
+// changing it; its content is cut at the first write or at the close, where
+// the buffered bytes are written. Raises the errors of OpenChannel.
+FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site = CallSite());
 
 // Writes the whole report through the channel and leaves it open.
 void WriteReport(RunContext& run, FileChannel& channel, std::string_view title,

@@ -1,4 +1,5 @@
-// Opening a channel for reading and closing channels.
+// Opening and closing channels: the one way any channel is opened, for
+// reading or for writing, on a file or on a device.
 #ifndef BRINDLEX_RUNTIME_CHANNELS_H_
 #define BRINDLEX_RUNTIME_CHANNELS_H_
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/call_site.h"
 #include "runtime/device_name.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"
@@ -14,45 +16,60 @@
 
 namespace brindlex {
 
-// Opens the named file or device for reading on the channel, positioned at
-// its first byte. Raises every error of the open rules (52, 54, 55, 57, 64,
-// 67, 68, 70, 75, 76, 53, 7); a failed open makes no channel record.
-FileChannel& OpenForInput(RunContext& run, std::string_view name, int number);
-
-// ResolveFileName for a file to be opened: also 64 for '*' or '?' in the
-// last component.
-ResolvedName ResolveNameForOpen(RunContext& run, std::string_view name);
+// What an open asks for.
+struct OpenRequest {
+  int number = 0;
+  ChannelMode mode = ChannelMode::kInput;
+  // Writing: a file that does not exist is created empty, then opened.
+  bool create_missing = false;
+};
 
 // Where a resolved name leads on the host: a DOS reserved name's device, or
-// the file as the case-insensitive lookup finds it, and the identity of the
-// host file it names now (none when it names nothing yet).
+// the file as the platform finds it, and the identity of the host file it
+// names now (none when it names nothing yet).
 struct HostFile {
   std::string path;
   bool reserved_device = false;
   std::optional<platform::FileIdentity> identity;
 };
-HostFile LocateHostFile(RunContext& run, const ResolvedName& name);
 
-// Makes the record of a channel whose file or device was just opened: raw
-// transfer on a character device (57 when refused), its buffer (512 bytes,
-// 1 on a character device) from text memory (7 when it does not fit). When
-// either fails the handle is closed again, so a failed open leaves nothing.
-FileChannel& AddChannel(RunContext& run, int number, ChannelMode mode,
-                        const platform::OpenedFile& file, std::string path);
+// What a name opens, once every check that needs no open has passed: a
+// device name with a colon, or a resolved file name and its host file.
+struct OpenTarget {
+  std::optional<DeviceName> device;
+  platform::SerialSettings serial;  // COM1: and COM2: only
+  ResolvedName resolved;
+  HostFile host;
+};
 
-// The serial line settings of COM1: or COM2: (none for other devices).
-// Raises 64 "Bad file name" for settings that name no line settings.
-platform::SerialSettings SerialSettingsOf(const DeviceName& name);
+// The checks of an open, in their order, with nothing opened or created:
+// the channel number (52), an empty name (52); for a device name the channel
+// in use (55), a serial port's settings (64) and the direction the device
+// takes (54, 68); for a file name ResolveFileName (64, 68), a wildcard in the
+// last component (64), the channel in use (55) and the same file open on
+// another channel (55: for reading, only a channel opened for writing
+// counts).
+OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& request,
+                     CallSite site = CallSite());
 
-// Applies a serial port's settings to its open channel; a port that refuses
-// them is released again and 57 "Device I/O error" raised.
-void ConfigureSerialPort(RunContext& run, FileChannel& channel,
-                         const platform::SerialSettings& settings);
+// Opens the named file or device on the channel: CheckOpen, then the host
+// open (and for writing the creation of a missing file), the character
+// device's raw transfer and the buffer from text memory. Raises the errors
+// of CheckOpen and those of the refusal table (53, 57, 67, 68, 70, 75, 76),
+// 7 when the buffer does not fit; a failed open makes no channel record and
+// leaves no handle open. A channel for writing starts with an empty buffer
+// and column 0; what its output does at the close is up to its opener.
+FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenRequest& request,
+                         CallSite site = CallSite());
+
+// OpenChannel for reading: positioned at the first byte of the file.
+FileChannel& OpenForInput(RunContext& run, std::string_view name, int number,
+                          CallSite site = CallSite());
 
 // Closes the channel if it is open; nothing if it is not. A channel opened
 // for writing first completes its output. The record is removed even when
-// the close fails (70 or 75, as for a refused read).
-void CloseChannel(RunContext& run, int number);
+// the close fails (70 or 75, 57 on a device).
+void CloseChannel(RunContext& run, int number, CallSite site = CallSite());
 
 // Closes the handle (ignoring a failure of the close), gives back the buffer
 // and removes the record, without completing the output: for a channel that
@@ -60,12 +77,13 @@ void CloseChannel(RunContext& run, int number);
 void ReleaseChannel(RunContext& run, int number);
 
 // Closes every open channel in turn; the first failure stops it.
-void CloseAllChannels(RunContext& run);
+void CloseAllChannels(RunContext& run, CallSite site = CallSite());
 
 // Closes every open channel, handing each failure to on_error and going on:
 // the end of a failed run reports each failure and still closes the rest.
 void CloseAllChannelsReporting(RunContext& run,
-                               const std::function<void(const RunTimeError&)>& on_error);
+                               const std::function<void(const RunTimeError&)>& on_error,
+                               CallSite site = CallSite());
 
 }  // namespace brindlex
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "runtime/file_name.h"
+
 namespace brindlex {
 namespace {
 
@@ -18,16 +20,12 @@ constexpr std::array<std::pair<std::string_view, Device>, 9> kDevices = {{
     {"PIPE", Device::kPipe},
 }};
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 std::optional<DeviceName> ParseDeviceName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return std::nullopt;
   std::string head;
-  for (std::size_t i = 0; i < 4; ++i) head.push_back(Upper(name[i]));
+  for (std::size_t i = 0; i < 4; ++i) head.push_back(Capital(name[i]));
   for (const auto& [text, device] : kDevices) {
     if (head == text) return DeviceName{device, std::string(name.substr(5))};
   }
@@ -58,7 +56,7 @@ std::optional<platform::SerialSettings> ParseSerialSettings(std::string_view set
   if (!fields[0].empty() && !number(fields[0], &serial.speed)) return std::nullopt;
   if (!fields[1].empty()) {
     if (fields[1].size() != 1) return std::nullopt;
-    serial.parity = Upper(fields[1][0]);
+    serial.parity = Capital(fields[1][0]);
     if (serial.parity != 'N' && serial.parity != 'E' && serial.parity != 'O') return std::nullopt;
   }
   if (!fields[2].empty() &&
@@ -72,13 +70,13 @@ std::optional<platform::SerialSettings> ParseSerialSettings(std::string_view set
   return serial;
 }
 
-std::optional<std::string> DeviceHostPath(Device device) {
+std::optional<platform::HostDevice> HostDeviceOf(Device device) {
   switch (device) {
-    case Device::kCom1: return "/dev/ttyS0";
-    case Device::kCom2: return "/dev/ttyS1";
-    case Device::kLpt1: return "/dev/lp0";
-    case Device::kLpt2: return "/dev/lp1";
-    case Device::kLpt3: return "/dev/lp2";
+    case Device::kCom1: return platform::HostDevice::kSerial1;
+    case Device::kCom2: return platform::HostDevice::kSerial2;
+    case Device::kLpt1: return platform::HostDevice::kPrinter1;
+    case Device::kLpt2: return platform::HostDevice::kPrinter2;
+    case Device::kLpt3: return platform::HostDevice::kPrinter3;
     default: return std::nullopt;
   }
 }

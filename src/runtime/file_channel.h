@@ -2,7 +2,6 @@
 #ifndef BRINDLEX_RUNTIME_FILE_CHANNEL_H_
 #define BRINDLEX_RUNTIME_FILE_CHANNEL_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "runtime/call_site.h"
 
 namespace brindlex {
 
@@ -45,18 +45,14 @@ struct FileChannel {
   std::size_t position = 0;  // reading: the next byte to deliver
   std::size_t limit = 0;     // reading: where the data end within the buffer (a 0x1A, or count)
   bool end_met = false;      // reading: the data have ended; final
-  bool holds_nul = false;    // reading: the buffered data hold a NUL byte
-  // reading: bit i (of word i / 64) is set when buffer[i] is a CR below the
-  // limit; filled with the buffer, so a line end is found without a search.
-  std::array<std::uint64_t, kDiskBufferSize / 64> cr_bits{};
 
   // Writing side.
   std::uint8_t column = 0;   // bytes since the last CR, those below 0x20 not counted; modulo 256
-  std::uint8_t width = 255;  // 255: no limit, never a line end of the channel's own
   bool cut_pending = false;  // the file is cut to zero length before its first write
   // Writes what the buffer still holds (and a pending cut) when the channel
-  // is closed; set by whoever opened the channel for writing. May raise.
-  std::function<void(FileChannel&)> complete;
+  // is closed, raising at the site of the close; set by whoever opened the
+  // channel for writing. The channel never inserts a line end of its own.
+  std::function<void(FileChannel&, CallSite)> complete;
 };
 
 // At most one record per channel number, 1 to 255.

@@ -1,7 +1,5 @@
 #include "runtime/program_end.h"
 
-#include <string_view>
-
 #include "runtime/channels.h"
 
 namespace brindlex {
@@ -19,21 +17,6 @@ std::string Hex4(std::uint16_t value) {
 
 }  // namespace
 
-StartState ProgramStart(platform::Platform& os) {
-  if (const auto value = os.Environment("NO87")) {
-    const std::size_t start = value->find_first_not_of(' ');
-    if (start != std::string::npos) os.WriteStandardOutput(value->substr(start) + "\r\n");
-  }
-  StartState state;
-  state.stdout_redirected = !os.IsTerminal(platform::StandardStream::kOutput);
-  state.stdin_redirected = !os.IsTerminal(platform::StandardStream::kInput);
-  os.IgnoreBreak();
-  if (!state.stdout_redirected) {
-    if (const int columns = os.TerminalColumns(); columns > 0) state.console_width = columns;
-  }
-  return state;
-}
-
 std::string ErrorReport(std::uint16_t build_number, const RunTimeError& error) {
   std::string report = "\r\n";
   report += ErrorText(error.number());
@@ -45,12 +28,15 @@ std::string ErrorReport(std::uint16_t build_number, const RunTimeError& error) {
   return report;
 }
 
-int ErrorEnd(RunContext& run, const StartState& start, const RunTimeError& error) {
+int ErrorEnd(RunContext& run, const StartState& start, const RunTimeError& error, CallSite site) {
   const std::uint16_t build_number = run.os.BuildNumber();
   run.os.WriteStandardOutput(ErrorReport(build_number, error));
-  CloseAllChannelsReporting(run, [&](const RunTimeError& close_error) {
-    run.os.WriteStandardOutput(ErrorReport(build_number, close_error));
-  });
+  CloseAllChannelsReporting(
+      run,
+      [&](const RunTimeError& close_error) {
+        run.os.WriteStandardOutput(ErrorReport(build_number, close_error));
+      },
+      site);
   if (!start.stdin_redirected && !start.stdout_redirected) {
     run.os.WriteStandardOutput("\r\nHit any key to return to system");
     run.os.WaitForKey();
@@ -60,8 +46,8 @@ int ErrorEnd(RunContext& run, const StartState& start, const RunTimeError& error
   return kErrorExitStatus;
 }
 
-int NormalEnd(RunContext& run) {
-  CloseAllChannels(run);
+int NormalEnd(RunContext& run, CallSite site) {
+  CloseAllChannels(run, site);
   run.os.RestoreBreak();
   return kNormalExitStatus;
 }

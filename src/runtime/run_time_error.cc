@@ -1,7 +1,5 @@
 #include "runtime/run_time_error.h"
 
-#include <cstring>
-
 namespace brindlex {
 
 std::string_view ErrorText(int number) {
@@ -33,18 +31,27 @@ std::string_view ErrorText(int number) {
   }
 }
 
+std::string_view SourceRelativePath(std::string_view file) {
+  // The last "src/" that begins the path or follows a separator; a compiler
+  // may spell the separator either way.
+  for (std::size_t at = file.rfind("src"); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : file.rfind("src", at - 1)) {
+    const bool starts = at == 0 || file[at - 1] == '/' || file[at - 1] == '\\';
+    const bool ends = at + 3 < file.size() && (file[at + 3] == '/' || file[at + 3] == '\\');
+    if (starts && ends) return file.substr(at);
+  }
+  return file;
+}
+
 std::uint16_t CallSiteId(CallSite site) {
-  // FNV-1a over the source file's base name and the line: stable for one
-  // build, independent of where the tree was checked out.
-  const char* file = site.file;
-  const char* slash = std::strrchr(file, '/');
-  if (slash != nullptr) file = slash + 1;
+  // FNV-1a over the file's path within the source tree and the line.
+  const std::string_view file = SourceRelativePath(site.file);
   std::uint32_t hash = 2166136261u;
   auto mix = [&hash](unsigned char byte) {
     hash ^= byte;
     hash *= 16777619u;
   };
-  for (const char* p = file; *p != '\0'; ++p) mix(static_cast<unsigned char>(*p));
+  for (const char c : file) mix(static_cast<unsigned char>(c));
   const std::uint32_t line = site.line;
   for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(line >> shift));
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
@@ -56,12 +63,6 @@ const char* RunTimeError::what() const noexcept {
 
 void Raise(ErrorCode code, CallSite site) {
   throw RunTimeError(code, CallSiteId(site));
-}
-
-void RaiseReadFailure(platform::Condition condition, bool character_device, CallSite site) {
-  if (character_device) Raise(ErrorCode::kDeviceIoError, site);
-  if (condition == platform::Condition::kLockConflict) Raise(ErrorCode::kPermissionDenied, site);
-  Raise(ErrorCode::kPathFileAccessError, site);
 }
 
 }  // namespace brindlex

@@ -10,7 +10,6 @@
 #include <exception>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "runtime/call_site.h"
 
 namespace brindlex {
@@ -45,9 +44,13 @@ enum class ErrorCode : std::uint8_t {
 // without one.
 std::string_view ErrorText(int number);
 
-// The 16-bit number that names a call site in error locations: the same in
-// every run of one build.
+// The 16-bit number that names a call site in error locations: made of the
+// source file's path from its last "src/" on and the line, so it is the same
+// in every run of one build and in every checkout folder.
 std::uint16_t CallSiteId(CallSite site);
+// The part of a source file's path that CallSiteId reads: from the last
+// "src/" component on, or the whole path when it has none.
+std::string_view SourceRelativePath(std::string_view file);
 
 class RunTimeError : public std::exception {
  public:
@@ -66,11 +69,6 @@ class RunTimeError : public std::exception {
 
 // Throws the error, located at the caller's call site.
 [[noreturn]] void Raise(ErrorCode code, CallSite site = CallSite());
-
-// The errors of a failed read (disk file 75, or 70 for a lock; 57 on a
-// character device). REQUIRES: condition is not kOk.
-[[noreturn]] void RaiseReadFailure(platform::Condition condition, bool character_device,
-                                   CallSite site = CallSite());
 
 }  // namespace brindlex
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindlex::testing {
 
@@ -45,13 +46,18 @@ RunResult RunBrindlex(const std::string& directory, const std::string& environme
 // standard stream or drop privileges. It must only make system calls.
 RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child);
 
+// The same, with these arguments after the program's name.
+RunResult RunBrindlexWithArguments(const std::string& directory,
+                                   const std::vector<std::string>& arguments);
+
 // A run of the executable that goes on while the test watches it and acts:
 // the same child as RunBrindlexWith's. A run still going when the object goes
 // is killed.
 class StartedRun {
  public:
   explicit StartedRun(const std::string& directory, const std::function<void()>& in_child = {},
-                      const std::string& environment = {});
+                      const std::string& environment = {},
+                      const std::vector<std::string>& arguments = {});
   ~StartedRun();
   StartedRun(const StartedRun&) = delete;
   StartedRun& operator=(const StartedRun&) = delete;

@@ -1,0 +1,56 @@
+#include "runtime/condition_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace brindlex {
+namespace {
+
+using platform::Condition;
+
+constexpr Condition kAllConditions[] = {
+    Condition::kFileNotFound,      Condition::kPathNotFound,  Condition::kTooManyFiles,
+    Condition::kAccessDenied,      Condition::kIsDirectory,   Condition::kLockConflict,
+    Condition::kWriteProtected,    Condition::kDirectoryFull, Condition::kDiskFull,
+    Condition::kDeviceUnavailable, Condition::kIoError,
+};
+
+// Each kind of call, with the error of every condition on a disk file, in
+// the order of kAllConditions.
+struct Column {
+  RefusedCall call;
+  std::vector<int> disk;
+  std::vector<int> device;
+};
+
+TEST(RefusalErrorTest, EveryCallAndConditionHasItsNumber) {
+  const std::vector<int> all68(11, 68);
+  const std::vector<int> all57(11, 57);
+  const std::vector<Column> columns = {
+      {RefusedCall::kDriveQuery, all68, all68},
+      {RefusedCall::kCurrentDirectory, all68, all68},
+      {RefusedCall::kOpenForReading, {53, 76, 67, 75, 75, 70, 53, 53, 53, 68, 53}, all68},
+      {RefusedCall::kOpenForWriting, {67, 76, 67, 75, 75, 70, 70, 67, 67, 67, 67}, all68},
+      {RefusedCall::kCreate, {67, 76, 67, 75, 75, 70, 70, 67, 67, 67, 67}, all68},
+      {RefusedCall::kOpenDevice, all68, all68},
+      {RefusedCall::kRawMode, all57, all57},
+      {RefusedCall::kSerialLine, all57, all57},
+      {RefusedCall::kRead, {75, 75, 75, 75, 75, 70, 75, 75, 75, 75, 75}, all57},
+      {RefusedCall::kWrite, {75, 75, 75, 75, 75, 70, 70, 75, 61, 75, 75}, all57},
+      {RefusedCall::kClose, {75, 75, 75, 75, 75, 70, 75, 75, 75, 75, 75}, all57},
+  };
+  for (const Column& column : columns) {
+    for (std::size_t i = 0; i < std::size(kAllConditions); ++i) {
+      const Condition condition = kAllConditions[i];
+      EXPECT_EQ(static_cast<int>(RefusalError(column.call, condition, false)), column.disk[i])
+          << static_cast<int>(column.call) << " " << platform::ConditionName(condition);
+      EXPECT_EQ(static_cast<int>(RefusalError(column.call, condition, true)), column.device[i])
+          << static_cast<int>(column.call) << " " << platform::ConditionName(condition)
+          << " on a device";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brindlex

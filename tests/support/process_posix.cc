@@ -1,0 +1,84 @@
+// Starting the program on POSIX systems: fork, redirect, exec.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace brindlex::testing {
+
+std::string ExecutablePath() {
+  return BRINDLEX_EXECUTABLE;
+}
+
+RunResult RunBrindlex(const std::string& directory, const std::string& environment) {
+  return StartedRun(directory, {}, environment).Wait();
+}
+
+RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child) {
+  return StartedRun(directory, in_child).Wait();
+}
+
+RunResult RunBrindlexWithArguments(const std::string& directory,
+                                   const std::vector<std::string>& arguments) {
+  return StartedRun(directory, {}, {}, arguments).Wait();
+}
+
+StartedRun::StartedRun(const std::string& directory, const std::function<void()>& in_child,
+                       const std::string& environment, const std::vector<std::string>& arguments) {
+  const std::string output_path = scratch_ / "stdout";
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    std::FILE* in = std::freopen("/dev/null", "rb", stdin);
+    std::FILE* out = std::freopen(output_path.c_str(), "wb", stdout);
+    if (in == nullptr || out == nullptr) _exit(127);
+    // Only the standard streams go to the program: the test runner's own
+    // handles would count against a lowered handle limit.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (in_child) in_child();
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
+    if (!environment.empty()) env_strings.push_back(environment);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string exe = ExecutablePath();
+    std::vector<std::string> arg_strings = arguments;
+    std::vector<char*> argv = {exe.data()};
+    for (auto& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execve(exe.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+StartedRun::~StartedRun() {
+  if (reaped_) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string StartedRun::Output() const {
+  return ReadFileBytes(scratch_ / "stdout");
+}
+
+bool StartedRun::Exited() {
+  if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+RunResult StartedRun::Wait() {
+  if (!reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
+  RunResult result;
+  result.exit_status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  result.output = Output();
+  return result;
+}
+
+}  // namespace brindlex::testing
