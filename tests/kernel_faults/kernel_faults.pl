@@ -5,7 +5,7 @@
 # strace's syscall tampering. Every run gets a fresh copy of the board and
 # must end in one of the outcomes that the program guarantees.
 #
-# Usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR]
+# Usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR] [--outcomes]
 # Exit status: 0 when no run breaks a rule, 1 when one does, 77 when strace
 # is missing (CTest counts that as skipped), 2 on a usage or set-up error.
 use strict;
@@ -60,12 +60,13 @@ my $REPORT_RE = qr/\r\n($TEXTS) in module BRINDLEX at address ([0-9A-F]{4}):[0-9
 
 # ---- arguments and set-up ---------------------------------------------------
 
-my ($program, $jobs, $only, $keep);
+my ($program, $jobs, $only, $keep, $show_outcomes);
 while (@ARGV) {
   my $argument = shift @ARGV;
   if ($argument eq '--jobs') { $jobs = shift @ARGV }
   elsif ($argument eq '--only') { $only = shift @ARGV }
   elsif ($argument eq '--keep') { $keep = shift @ARGV }
+  elsif ($argument eq '--outcomes') { $show_outcomes = 1 }
   elsif (!defined $program) { $program = $argument }
   else { usage() }
 }
@@ -81,7 +82,7 @@ sub setup_error {
 }
 
 sub usage {
-  print STDERR "usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR]\n";
+  print STDERR "usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR] [--outcomes]\n";
   exit 2;
 }
 
@@ -158,8 +159,8 @@ for my $worker (0 .. $jobs - 1) {
       my $case = $plan[$i];
       my $dir = "$work/run-$i";
       my $run = run_once($dir, $variants[$case->{variant}], $case);
-      my @violations = check($case, $run);
-      print $out join("\t", $i, @violations), "\n";
+      my ($outcome, @violations) = check($case, $run);
+      print $out join("\t", $i, $outcome, @violations), "\n";
       remove_tree($dir) unless defined $keep && @violations;
     }
     close $out;
@@ -169,13 +170,14 @@ for my $worker (0 .. $jobs - 1) {
 }
 waitpid($_, 0) for @workers;
 
-my (@violating, $runs);
+my (@violating, $runs, %outcomes);
 for my $worker (0 .. $jobs - 1) {
   open my $in, '<', "$work/results-$worker" or setup_error("a worker left no results");
   while (my $line = <$in>) {
     chomp $line;
-    my ($i, @violations) = split /\t/, $line;
+    my ($i, $outcome, @violations) = split /\t/, $line;
     $runs++;
+    $outcomes{"$plan[$i]{call}:$plan[$i]{error}"}{$outcome}++;
     push @violating, [$i, @violations] if @violations;
   }
 }
@@ -192,6 +194,12 @@ for my $name (sort keys %table) {
 }
 print "  not injected: $_ ($NOT_INJECTED{$_})\n" for sort keys %NOT_INJECTED;
 print "  left out for now: ", join(" ", sort keys %PENDING), "\n" if %PENDING;
+if ($show_outcomes) {
+  print "kernel faults: how the runs ended, by injection\n";
+  for my $injection (sort keys %outcomes) {
+    print "  $injection: ", join('; ', map { "$_ x$outcomes{$injection}{$_}" } sort keys %{$outcomes{$injection}}), "\n";
+  }
+}
 printf "kernel faults: %d runs, %d violations\n", $runs, scalar @violating;
 if (@violating) {
   my %by_injection;
@@ -294,7 +302,7 @@ sub check {
   my $variant = $variants[$case->{variant}];
   my $trace = $run->{trace} // [];
   my ($end) = map { $_->{end} } grep { $_->{end} } @$trace;
-  return "no trace" unless @$trace;
+  return ($run->{status}, "no trace") unless @$trace;
   push @v, "ended with $run->{status}" unless $run->{status} =~ /^exit (0|255)$/;
   push @v, "the trace ends with " . ($end // 'nothing') . ", the run with $run->{status}"
     unless ($end // '') eq $run->{status};
@@ -360,7 +368,9 @@ sub check {
     push @v, "the report file is " . describe_report($report)
       unless report_may_be($report, $variant, \@failures, must_cut($trace, \@failures));
   }
-  return @v;
+  my $outcome = $run->{status};
+  $outcome .= ": " . join(" + ", map { $_->[0] } @reports) if @reports;
+  return ($outcome, @v);
 }
 
 # Whether a failed run may leave the report so: as it was (the failure came
