@@ -77,7 +77,7 @@ void CheckDosPath(const ResolvedName& resolved) {
   }
   // The DOS spelling is the written one in capitals.
   for (const ResolvedName::Component& component : resolved.components) {
-    if (component.from_current_directory) continue;
+    if (component.host) continue;
     std::string capitals = component.written;
     for (char& c : capitals) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -114,8 +114,11 @@ void FuzzResolve(std::string_view name) {
     const std::string create_path = HostPathForCreate(os, resolved);
     FUZZ_CHECK(!open_path.empty() && open_path[0] == '/');
     FUZZ_CHECK(!create_path.empty() && create_path[0] == '/');
-    const std::optional<std::string> device = ReservedDeviceHostPath(resolved);
-    if (device) FUZZ_CHECK(device->compare(0, 5, "/dev/") == 0);
+    if (ReservedDevice(resolved)) {
+      const std::string_view file = resolved.components.back().dos;
+      const std::string_view base = file.substr(0, file.find('.'));
+      FUZZ_CHECK(base.size() == 3 || base.size() == 4);
+    }
     const ResolvedName again = ResolveFileName(os, resolved.dos_path);
     FUZZ_CHECK(again.dos_path == resolved.dos_path);
   } catch (const RunTimeError& error) {

@@ -48,7 +48,7 @@ void MakeBoard(FakePlatform& os, std::string_view config, std::string_view log) 
 void ListFiles(FakePlatform& os, const std::string& dir,
                std::map<std::string, std::string>* files) {
   std::vector<std::string> names;
-  if (os.ListDirectory(dir, &names) != Condition::kOk) {
+  if (!os.ListDirectory(dir, &names)) {
     if (std::optional<std::string> content = os.FileContent(dir)) (*files)[dir] = *content;
     return;
   }
@@ -91,7 +91,7 @@ std::optional<std::string> HostFileOf(FakePlatform& os, std::string_view name, b
   if (name.empty() || IsDeviceName(name)) return std::nullopt;
   try {
     const ResolvedName resolved = ResolveFileName(os, name);
-    if (ReservedDeviceHostPath(resolved)) return std::nullopt;
+    if (ReservedDevice(resolved)) return std::nullopt;
     const std::string open_path = HostPathForOpen(os, resolved);
     if (!for_create || os.Exists(open_path)) return BoardPath(open_path);
     return BoardPath(HostPathForCreate(os, resolved));

@@ -78,6 +78,8 @@ std::vector<Failure> FailuresOf(const std::string& call, std::size_t write_size)
   if (call == "Truncate" || call == "Close") {
     return {{Condition::kIoError}, {Condition::kLockConflict}};
   }
+  // The host mapping cannot fail.
+  if (call == "HostPath" || call == "DevicePath") return {};
   // Queries, lookups and console calls.
   return {{Condition::kIoError}};
 }
@@ -86,7 +88,7 @@ std::vector<Failure> FailuresOf(const std::string& call, std::size_t write_size)
 // regardless, -1 when either may happen (a failed lookup only loses a hint).
 int ExpectedError(const std::string& call, const Failure& failure) {
   const Condition c = failure.condition;
-  if (call == "QueryDrive" || call == "CurrentDirectory") return 68;
+  if (call == "CurrentDrive" || call == "QueryDrive" || call == "CurrentDirectory") return 68;
   if (call == "OpenForReading") {
     switch (c) {
       case Condition::kPathNotFound: return 76;

@@ -2,9 +2,9 @@
 // log it names and writes the report of the last callers. Arguments are
 // ignored.
 #include "app/program.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 
 int main() {
-  const auto platform = brindlex::platform::NewPosixPlatform();
+  const auto platform = brindlex::platform::NewPlatform();
   return brindlex::RunProgram(*platform);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/case_sensitive_host.h"
+
 namespace brindlex::platform {
 namespace {
 
@@ -25,9 +27,23 @@ std::string Parent(const std::string& path) {
 
 }  // namespace
 
+// The lookup of a name's letter case, through the machine's own directories.
+class FakeDirectories final : public DirectoryReader {
+ public:
+  explicit FakeDirectories(const FakePlatform& machine) : machine_(machine) {}
+  bool EntryExists(const std::string& path) override { return machine_.Exists(path); }
+  bool ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+    return machine_.ListDirectory(directory, names);
+  }
+
+ private:
+  const FakePlatform& machine_;
+};
+
 FakePlatform::FakePlatform() {
   AddDirectory("/");
-  AddDirectory(current_directory_);
+  drives_['C'] = DriveState{"/", "/bbs"};
+  AddDirectory("/bbs");
 }
 
 // ---- Setting the scene ---------------------------------------------------
@@ -37,7 +53,7 @@ void FakePlatform::AddDirectory(const std::string& raw_path) {
   if (names_.count(path) != 0) return;
   if (path != "/") AddDirectory(Parent(path));
   const std::uint64_t inode = next_inode_++;
-  nodes_[inode] = Node{Kind::kDirectory, {}, {}, false, Lock::kNone, inode};
+  nodes_[inode] = Node{Kind::kDirectory, {}, {}, false, false, Lock::kNone, inode};
   names_[path] = inode;
 }
 
@@ -49,7 +65,7 @@ void FakePlatform::AddFile(const std::string& raw_path, std::string content) {
     return;
   }
   const std::uint64_t inode = next_inode_++;
-  nodes_[inode] = Node{Kind::kFile, std::move(content), {}, false, Lock::kNone, inode};
+  nodes_[inode] = Node{Kind::kFile, std::move(content), {}, false, false, Lock::kNone, inode};
   names_[path] = inode;
 }
 
@@ -57,7 +73,8 @@ void FakePlatform::AddCharacterDevice(const std::string& raw_path, std::string i
   const std::string path = Normalize(raw_path);
   AddDirectory(Parent(path));
   const std::uint64_t inode = next_inode_++;
-  nodes_[inode] = Node{Kind::kCharacterDevice, std::move(input), {}, false, Lock::kNone, inode};
+  nodes_[inode] =
+      Node{Kind::kCharacterDevice, std::move(input), {}, false, false, Lock::kNone, inode};
   names_[path] = inode;
 }
 
@@ -84,8 +101,22 @@ void FakePlatform::SetDiskCapacity(std::size_t bytes) {
 }
 
 void FakePlatform::SetCurrentDirectory(std::string path) {
-  current_directory_ = std::move(path);
-  if (!current_directory_.empty()) AddDirectory(current_directory_);
+  if (!path.empty()) AddDirectory(path);
+  drives_['C'].current_directory = std::move(path);
+}
+
+void FakePlatform::AddDrive(Drive drive, std::string root, std::string current_directory) {
+  AddDirectory(root);
+  if (!current_directory.empty()) AddDirectory(current_directory);
+  drives_[drive] = DriveState{Normalize(root), std::move(current_directory)};
+}
+
+void FakePlatform::SetCurrentDrive(std::optional<Drive> drive) {
+  current_drive_ = drive;
+}
+
+void FakePlatform::SetUnlistable(const std::string& path) {
+  Lookup(path)->unlistable = true;
 }
 
 void FakePlatform::SetTerminal(StandardStream stream, bool terminal) {
@@ -122,6 +153,20 @@ std::optional<std::string> FakePlatform::FileContent(const std::string& path) co
   const Node* node = Lookup(path);
   if (node == nullptr || node->kind == Kind::kDirectory) return std::nullopt;
   return node->kind == Kind::kFile ? node->content : node->written;
+}
+
+bool FakePlatform::ListDirectory(const std::string& path, std::vector<std::string>* names) const {
+  const Node* dir = Lookup(path);
+  if (dir == nullptr || dir->kind != Kind::kDirectory || dir->unlistable) return false;
+  const std::string prefix = Normalize(path) == "/" ? "/" : Normalize(path) + "/";
+  names->clear();
+  for (const auto& [name, inode] : names_) {
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find('/', prefix.size()) == std::string::npos) {
+      names->push_back(name.substr(prefix.size()));
+    }
+  }
+  return true;
 }
 
 int FakePlatform::RawHandleCount() const {
@@ -187,7 +232,7 @@ Condition FakePlatform::OpenExisting(const std::string& host_path, bool writing,
   handles_[handle] = OpenHandle{node->inode, StandardStream::kInput, writing, 0, false};
   file->handle = handle;
   file->character_device = node->kind == Kind::kCharacterDevice;
-  file->identity = FileIdentity{1, node->inode};
+  file->identity = FileIdentity{1, {node->inode, 0}};
   return Condition::kOk;
 }
 
@@ -242,40 +287,67 @@ std::uint16_t FakePlatform::LoadAddress() {
   return 0x1F3A;
 }
 
-Condition FakePlatform::QueryDrive() {
-  if (auto fault = Enter("QueryDrive")) return Leave(fault->condition);
+Condition FakePlatform::CurrentDrive(Drive* drive) {
+  if (auto fault = Enter("CurrentDrive")) return Leave(fault->condition);
+  if (!current_drive_) return Leave(Condition::kDeviceUnavailable);
+  *drive = *current_drive_;
   return Leave(Condition::kOk);
 }
 
-Condition FakePlatform::CurrentDirectory(std::string* host_path) {
-  if (auto fault = Enter("CurrentDirectory")) return Leave(fault->condition);
-  if (current_directory_.empty()) return Leave(Condition::kDeviceUnavailable);
-  *host_path = current_directory_;
-  return Leave(Condition::kOk);
+Condition FakePlatform::QueryDrive(Drive drive) {
+  if (auto fault = Enter(std::string("QueryDrive ") + drive)) return Leave(fault->condition);
+  return Leave(drives_.count(drive) != 0 ? Condition::kOk : Condition::kDeviceUnavailable);
 }
 
-Condition FakePlatform::ListDirectory(const std::string& host_dir,
-                                      std::vector<std::string>* names) {
-  if (auto fault = Enter("ListDirectory " + host_dir)) return Leave(fault->condition);
-  Node* dir = nullptr;
-  if (const Condition found = Resolve(host_dir, &dir); found != Condition::kOk) {
-    return Leave(Condition::kPathNotFound);
+Condition FakePlatform::CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
+  if (auto fault = Enter(std::string("CurrentDirectory ") + drive)) return Leave(fault->condition);
+  const auto it = drives_.find(drive);
+  if (it == drives_.end() || it->second.current_directory.empty()) {
+    return Leave(Condition::kDeviceUnavailable);
   }
-  if (dir->kind != Kind::kDirectory) return Leave(Condition::kPathNotFound);
-  const std::string prefix = Normalize(host_dir) == "/" ? "/" : Normalize(host_dir) + "/";
-  names->clear();
-  for (const auto& [path, inode] : names_) {
-    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
-        path.find('/', prefix.size()) == std::string::npos) {
-      names->push_back(path.substr(prefix.size()));
+  const std::string& root = it->second.root;
+  std::string below = Normalize(it->second.current_directory);
+  below.erase(0, root == "/" ? 1 : root.size() + 1);
+  directories->clear();
+  std::size_t begin = 0;
+  while (begin < below.size()) {
+    std::size_t end = below.find('/', begin);
+    if (end == std::string::npos) end = below.size();
+    if (end > begin) {
+      const std::string name = below.substr(begin, end - begin);
+      directories->push_back(HostName{name, name});
     }
+    begin = end + 1;
   }
   return Leave(Condition::kOk);
 }
 
-bool FakePlatform::EntryExists(const std::string& host_path) {
-  if (Enter("EntryExists " + host_path)) return false;
-  return Lookup(host_path) != nullptr;
+std::string FakePlatform::HostPath(Drive drive, std::span<const PathComponent> components,
+                                   PathUse use) {
+  Enter(std::string("HostPath ") + drive);
+  const auto it = drives_.find(drive);
+  const std::string root =
+      it == drives_.end() || it->second.root == "/" ? "/" : it->second.root + "/";
+  FakeDirectories directories(*this);
+  std::string path = CaseSensitiveHostPath(directories, root, components, use);
+  log_.back() += " -> " + path;
+  return path;
+}
+
+std::string FakePlatform::DevicePath(HostDevice device, Access access) {
+  Enter(std::string("DevicePath ") + (access == Access::kRead ? "read" : "write"));
+  switch (device) {
+    case HostDevice::kNull: return "/dev/null";
+    case HostDevice::kConsole: return "/dev/tty";
+    case HostDevice::kSerial1: return "/dev/ttyS0";
+    case HostDevice::kSerial2: return "/dev/ttyS1";
+    case HostDevice::kSerial3: return "/dev/ttyS2";
+    case HostDevice::kSerial4: return "/dev/ttyS3";
+    case HostDevice::kPrinter1: return "/dev/lp0";
+    case HostDevice::kPrinter2: return "/dev/lp1";
+    case HostDevice::kPrinter3: return "/dev/lp2";
+  }
+  return "/dev/null";
 }
 
 Condition FakePlatform::Identify(const std::string& host_path, FileIdentity* identity) {
@@ -284,7 +356,7 @@ Condition FakePlatform::Identify(const std::string& host_path, FileIdentity* ide
   if (const Condition found = Resolve(host_path, &node); found != Condition::kOk) {
     return Leave(found);
   }
-  *identity = FileIdentity{1, node->inode};
+  *identity = FileIdentity{1, {node->inode, 0}};
   return Leave(Condition::kOk);
 }
 
@@ -318,7 +390,7 @@ Condition FakePlatform::OpenStandardStream(StandardStream stream, OpenedFile* fi
   handles_[handle] = OpenHandle{0, stream, !input, 0, false};
   file->handle = handle;
   file->character_device = true;
-  file->identity = FileIdentity{0, input ? 0u : 1u};
+  file->identity = FileIdentity{0, {input ? 0u : 1u, 0}};
   return Leave(Condition::kOk);
 }
 

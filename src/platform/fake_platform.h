@@ -41,7 +41,13 @@ class FakePlatform : public Platform {
   void SetLock(const std::string& path, Lock lock);
   // Writes beyond this many bytes in all files are short (disk full).
   void SetDiskCapacity(std::size_t bytes);
-  void SetCurrentDirectory(std::string path);  // default "/bbs"; "" makes it unknown
+  // Drive C: is the directory "/", and the current drive. Another drive is a
+  // host directory of its own, with its own current directory.
+  void SetCurrentDirectory(std::string path);  // of C:, default "/bbs"; "" makes it unknown
+  void AddDrive(Drive drive, std::string root, std::string current_directory);
+  void SetCurrentDrive(std::optional<Drive> drive);  // nullopt: cannot be determined
+  // Listing the directory fails (its entries can still be found by name).
+  void SetUnlistable(const std::string& path);
   void SetTerminal(StandardStream stream, bool terminal);
   void SetTerminalColumns(int columns);
   void SetEnvironment(const std::string& name, std::string value);
@@ -57,6 +63,9 @@ class FakePlatform : public Platform {
   // The bytes of a file (through a link too), or nullopt.
   std::optional<std::string> FileContent(const std::string& path) const;
   const std::string& StandardOutput() const { return stdout_; }
+  // The names in a directory, "." and ".." left out, in byte order; false
+  // for a path that names no directory that can be listed.
+  bool ListDirectory(const std::string& path, std::vector<std::string>* names) const;
   // One line per call: "OpenForReading /bbs/brindlex.dat -> kOk".
   const std::vector<std::string>& CallLog() const { return log_; }
   int CallCount() const { return calls_; }
@@ -76,10 +85,12 @@ class FakePlatform : public Platform {
   void RestoreBreak() override;
   void WaitForKey() override;
   std::uint16_t LoadAddress() override;
-  Condition QueryDrive() override;
-  Condition CurrentDirectory(std::string* host_path) override;
-  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override;
-  bool EntryExists(const std::string& host_path) override;
+  Condition CurrentDrive(Drive* drive) override;
+  Condition QueryDrive(Drive drive) override;
+  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
+  std::string HostPath(Drive drive, std::span<const PathComponent> components,
+                       PathUse use) override;
+  std::string DevicePath(HostDevice device, Access access) override;
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
@@ -99,6 +110,7 @@ class FakePlatform : public Platform {
     std::string content;  // file bytes, or device input still to deliver
     std::string written;  // device output
     bool read_only = false;
+    bool unlistable = false;
     Lock lock = Lock::kNone;
     std::uint64_t inode = 0;
   };
@@ -130,7 +142,12 @@ class FakePlatform : public Platform {
   Handle next_handle_ = 3;
   int max_open_handles_ = 1000;
   std::optional<std::size_t> disk_capacity_;
-  std::string current_directory_ = "/bbs";
+  struct DriveState {
+    std::string root;
+    std::string current_directory;  // "" when unknown
+  };
+  std::map<Drive, DriveState> drives_;
+  std::optional<Drive> current_drive_ = 'C';
   bool stdin_terminal_ = false;
   bool stdout_terminal_ = false;
   int columns_ = 0;

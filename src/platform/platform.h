@@ -2,15 +2,23 @@
 //
 // Every call reports what happened as a Condition value; no call throws and no
 // call raises a numbered error. Turning a Condition into the numbered error of
-// the failing operation is the run-time support's job (src/runtime), done in
-// one place per kind of call. The POSIX implementation (posix_platform.cc) is
-// the only code that includes a system header or looks at errno; the fake
-// (fake_platform.h) is an in-memory machine for tests that can fail any call.
+// the failing operation is the run-time support's job (src/runtime). The DOS
+// rules (name resolution, 8.3, the path limit, forbidden bytes, '.' and '..',
+// which names are devices) are the run-time support's too and the same on every
+// system; a platform only says what the host has: which drives exist, each
+// drive's current directory, which host file a resolved DOS path names, and
+// which host device a DOS device is.
+//
+// Exactly one implementation is linked into the program, chosen by the build;
+// NewPlatform() makes it. The fake (fake_platform.h) is an in-memory machine
+// for tests.
 #ifndef BRINDLEX_PLATFORM_PLATFORM_H_
 #define BRINDLEX_PLATFORM_PLATFORM_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,13 +33,13 @@ enum class Condition {
   kOk,
   kFileNotFound,       // the last component of the path does not exist
   kPathNotFound,       // a directory on the path does not exist or is not a directory
-  kTooManyFiles,       // no handle is free (EMFILE, ENFILE)
-  kAccessDenied,       // permissions refuse the access (EACCES, EPERM)
+  kTooManyFiles,       // no handle is free, in the process or in the system
+  kAccessDenied,       // permissions or a read-only file refuse the access
   kIsDirectory,        // the path names a directory, opened as a file
-  kLockConflict,       // another process holds a lock against this access
-  kWriteProtected,     // the file system is read-only (EROFS)
-  kDirectoryFull,      // a new file cannot get a directory entry (ENOSPC, EDQUOT on create)
-  kDiskFull,           // a write stored fewer bytes than given, or ENOSPC, EDQUOT, EFBIG
+  kLockConflict,       // another process holds a lock or a share against this access
+  kWriteProtected,     // the disk or file system takes no writes
+  kDirectoryFull,      // a new file cannot get a directory entry, or the disk has no room for it
+  kDiskFull,           // a write stored fewer bytes than given: no room, quota or size limit
   kDeviceUnavailable,  // a device or the drive cannot be reached
   kIoError,            // any other failure
 };
@@ -44,18 +52,20 @@ std::string_view ConditionName(Condition condition);
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
 
-// What makes two names the same host file (same device and inode).
+// What makes two names the same host file, through links of any kind, other
+// letter case or another drive letter for the same folder: the file system
+// that holds it and the file's number within that file system.
 struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  std::uint64_t volume = 0;
+  std::array<std::uint64_t, 2> file{};
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // The result of a successful open.
 struct OpenedFile {
   Handle handle = kNoHandle;
-  // A character device or a FIFO: read and written one byte at a time, 0x1A is
-  // ordinary, no cut.
+  // A character device or a pipe: read and written one byte at a time, 0x1A
+  // is ordinary, no cut.
   bool character_device = false;
   FileIdentity identity;
 };
@@ -71,6 +81,45 @@ struct SerialSettings {
 
 // The standard streams a channel can be attached to.
 enum class StandardStream { kInput, kOutput };
+
+// A drive letter, 'A' to 'Z'.
+using Drive = char;
+
+// A directory of a current directory: as the host spells it, and as the DOS
+// path shows it (code page 437 bytes, letters in the case the host has them).
+struct HostName {
+  std::string host;
+  std::string dos;
+  friend bool operator==(const HostName&, const HostName&) = default;
+};
+
+// One component of a resolved DOS path, after its drive and root.
+struct PathComponent {
+  std::string dos;      // as the DOS path has it: capitals, 8.3 ("CALLERLO.GS")
+  std::string written;  // as the name spelt it, with the same 8.3 changes ("CallerLo.gs")
+  // Set for a directory that came from the drive's current directory: the
+  // host's own spelling, as CurrentDirectory() reported it.
+  std::optional<std::string> host;
+};
+
+// What a host path is wanted for: a file that exists (opening, identifying),
+// or a file that does not exist yet and is to be created.
+enum class PathUse { kOpen, kCreate };
+
+enum class Access { kRead, kWrite };
+
+// The host devices that DOS device names stand for.
+enum class HostDevice {
+  kNull,      // NUL
+  kConsole,   // CON: the controlling terminal or console
+  kSerial1,   // AUX, COM1, COM1:
+  kSerial2,   // COM2, COM2:
+  kSerial3,   // COM3
+  kSerial4,   // COM4
+  kPrinter1,  // PRN, LPT1, LPT1:
+  kPrinter2,  // LPT2, LPT2:
+  kPrinter3,  // LPT3, LPT3:
+};
 
 class Platform {
  public:
@@ -92,8 +141,8 @@ class Platform {
   // reports one; 0 otherwise.
   virtual int TerminalColumns() = 0;
 
-  // Whether the locale's codeset is IBM437/CP437, so that code page 437 bytes
-  // can go to the terminal unchanged instead of as UTF-8.
+  // Whether code page 437 bytes can go to the terminal unchanged (the
+  // terminal itself shows code page 437) instead of as UTF-8.
   virtual bool LocaleIsCp437() = 0;
 
   // Writes bytes to standard output, unbuffered, in order with every other
@@ -102,67 +151,81 @@ class Platform {
   // were written.
   virtual bool WriteStandardOutput(std::string_view bytes) = 0;
 
-  // Makes the break key (SIGINT) have no effect until RestoreBreak().
+  // Makes the break key have no effect until RestoreBreak().
   virtual void IgnoreBreak() = 0;
   // Restores the break-key handling that IgnoreBreak() replaced.
   virtual void RestoreBreak() = 0;
 
   // The key wait after an error. REQUIRES: standard input and standard output
   // are terminals. Pauses about 100 ms, discards pending input, reads one key
-  // with canonical mode, echo and signal keys off, discards the rest of a
+  // with line input, echo and signal keys off, discards the rest of a
   // multi-byte key and restores the terminal. Writes nothing.
   virtual void WaitForKey() = 0;
 
-  // A 16-bit number derived from where the program was loaded; the same for
-  // every call within one process.
+  // The first number of an error location: a 16-bit number, the same for
+  // every call and every run of one build.
   virtual std::uint16_t LoadAddress() = 0;
 
-  // ---- Drives and directories --------------------------------------------
+  // ---- Drives and the host mapping ---------------------------------------
 
-  // The drive-exists query for drive C: (the root directory "/").
-  virtual Condition QueryDrive() = 0;
+  // The drive a name without a drive letter is on. Fails when it cannot be
+  // determined.
+  virtual Condition CurrentDrive(Drive* drive) = 0;
 
-  // The host's current directory, as an absolute host path ("/srv/bbs").
-  // Fails when it cannot be determined (for instance it was removed).
-  virtual Condition CurrentDirectory(std::string* host_path) = 0;
+  // Whether the drive exists: kOk, or the reason it cannot be used
+  // (kDeviceUnavailable for a letter that names no drive).
+  virtual Condition QueryDrive(Drive drive) = 0;
 
-  // The names in a host directory, "." and ".." left out, in no set order.
-  virtual Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) = 0;
+  // The current directory of the drive, one entry per directory below the
+  // drive's root, outermost first (none at the root). Fails when it cannot be
+  // determined (for instance it was removed).
+  virtual Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) = 0;
 
-  // Whether an entry of exactly this spelling exists (without following a
-  // final symbolic link).
-  virtual bool EntryExists(const std::string& host_path) = 0;
+  // The host path of a resolved DOS path: what Identify, OpenForReading,
+  // OpenForWriting and CreateFile take. Components with a host spelling keep
+  // it. For kOpen the others name what the host has under that name (on a
+  // host that tells letter case apart, the entry found as the DOS rules
+  // say); for kCreate the last component is the name as written, with the
+  // 8.3 changes. An empty last component (a name that ends in a separator)
+  // names its directory as a directory.
+  virtual std::string HostPath(Drive drive, std::span<const PathComponent> components,
+                               PathUse use) = 0;
 
-  // The identity of the file a path names (following links). Fails when the
-  // path names nothing.
+  // The host path of a device, for opening it in this direction.
+  virtual std::string DevicePath(HostDevice device, Access access) = 0;
+
+  // The identity of the file a host path names (following links). Fails when
+  // the path names nothing.
   virtual Condition Identify(const std::string& host_path, FileIdentity* identity) = 0;
 
   // ---- Files -------------------------------------------------------------
 
-  // Opens an existing file or device for reading only. A write lock held by
-  // another process gives kLockConflict (probed, never kept or waited for);
-  // a directory gives kIsDirectory.
+  // Opens an existing file or device for reading only. A lock or share of
+  // another process that refuses reading gives kLockConflict (probed, never
+  // kept or waited for); a directory gives kIsDirectory.
   virtual Condition OpenForReading(const std::string& host_path, OpenedFile* file) = 0;
 
   // Opens an existing file or device for writing only, keeping its content.
-  // Any lock held by another process gives kLockConflict; a read-only file
-  // system kWriteProtected; a directory kIsDirectory.
+  // Any lock of another process gives kLockConflict; a read-only disk
+  // kWriteProtected; a read-only file kAccessDenied, whoever runs the
+  // program; a directory kIsDirectory.
   virtual Condition OpenForWriting(const std::string& host_path, OpenedFile* file) = 0;
 
   // Creates a new, empty file with normal permissions and closes it again.
+  // A file of that name that exists already is kIoError.
   virtual Condition CreateFile(const std::string& host_path) = 0;
 
   // A handle on a standard stream, as a character device; closing it leaves
   // the stream itself open.
   virtual Condition OpenStandardStream(StandardStream stream, OpenedFile* file) = 0;
 
-  // Raw transfer for the handle's life: on a terminal, no canonical input, no
+  // Raw transfer for the handle's life: on a terminal, no line input, no
   // echo, no output processing (restored by Close); nothing on other devices.
   virtual Condition SetRawMode(Handle handle) = 0;
 
-  // Applies a serial line's settings to a terminal device, for the handle's
-  // life (restored by Close with the raw mode). Nothing on other devices.
-  // REQUIRES: SetRawMode(handle) succeeded.
+  // Applies a serial line's settings to a serial device, for the handle's
+  // life (restored by Close with the raw mode), so that reads never wait for
+  // carrier. Nothing on other devices. REQUIRES: SetRawMode(handle) succeeded.
   virtual Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) = 0;
 
   // Reads up to into.size() bytes; *got = 0 at the physical end.
@@ -172,13 +235,18 @@ class Platform {
   // kDiskFull with *stored set to what was stored.
   virtual Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) = 0;
 
-  // Cuts the file to zero length, positioned at its start.
+  // Cuts a disk file to zero length, positioned at its start; nothing on a
+  // character device.
   virtual Condition Truncate(Handle handle) = 0;
 
   // Closes the handle (restoring a terminal put in raw mode). The handle is
   // released even when the close reports a failure.
   virtual Condition Close(Handle handle) = 0;
 };
+
+// The platform of the system this program was built for. Only one should
+// exist at a time.
+std::unique_ptr<Platform> NewPlatform();
 
 }  // namespace brindlex::platform
 

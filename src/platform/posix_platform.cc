@@ -1,7 +1,8 @@
 // The Platform of Linux and other POSIX systems. PosixCondition() is the one
 // place where errno becomes a Condition; everything else only asks whether a
 // call was interrupted.
-#include "platform/posix_platform.h"
+#include "platform/case_sensitive_host.h"
+#include "platform/platform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -32,7 +34,6 @@ namespace {
 enum class Call {
   kOpen,            // opening or identifying an existing file
   kCreate,          // creating a new file
-  kListDirectory,   // reading a directory's names
   kStandardStream,  // duplicating a standard stream
   kLockProbe,       // flock() without waiting
   kRead,
@@ -76,16 +77,6 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
         case ENFILE: return Condition::kTooManyFiles;
         default: return Condition::kDeviceUnavailable;
       }
-    case Call::kListDirectory:
-      switch (error_number) {
-        case ENOENT:
-        case ENOTDIR: return Condition::kPathNotFound;
-        case EMFILE:
-        case ENFILE: return Condition::kTooManyFiles;
-        case EACCES:
-        case EPERM: return Condition::kAccessDenied;
-        default: return Condition::kIoError;
-      }
     case Call::kOpen:
     case Call::kCreate:
       switch (error_number) {
@@ -127,7 +118,7 @@ void IgnoreSignal(int signal_number, struct sigaction* previous) {
 
 FileIdentity IdentityOf(const struct stat& status) {
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+                      {static_cast<std::uint64_t>(status.st_ino), 0}};
 }
 
 constexpr tcflag_t Flags(int flags) {
@@ -189,6 +180,34 @@ speed_t SpeedOf(int bits_per_second) {
     default: return B0;
   }
 }
+
+// The directories of the host, for the lookup of a name's letter case.
+class PosixDirectories final : public DirectoryReader {
+ public:
+  bool EntryExists(const std::string& path) override {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+  }
+
+  bool ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return false;
+    names->clear();
+    int error_number = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(dir);
+      if (entry == nullptr) {
+        error_number = errno;
+        break;
+      }
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    closedir(dir);
+    return error_number == 0;
+  }
+};
 
 class PosixPlatform final : public Platform {
  public:
@@ -281,46 +300,59 @@ class PosixPlatform final : public Platform {
   }
 
   std::uint16_t LoadAddress() override {
-    const auto address = reinterpret_cast<std::uintptr_t>(&NewPosixPlatform);
+    const auto address = reinterpret_cast<std::uintptr_t>(&NewPlatform);
     return static_cast<std::uint16_t>((address >> 4) & 0xFFFF);
   }
 
-  Condition QueryDrive() override {
-    struct statvfs drive {};
-    return statvfs("/", &drive) == 0 ? Condition::kOk : Condition::kDeviceUnavailable;
-  }
-
-  Condition CurrentDirectory(std::string* host_path) override {
-    char* path = getcwd(nullptr, 0);
-    if (path == nullptr) return Condition::kDeviceUnavailable;
-    *host_path = path;
-    std::free(path);
+  // Drive C: is the root directory, and the only drive.
+  Condition CurrentDrive(Drive* drive) override {
+    *drive = 'C';
     return Condition::kOk;
   }
 
-  Condition ListDirectory(const std::string& host_dir, std::vector<std::string>* names) override {
-    DIR* dir = opendir(host_dir.c_str());
-    if (dir == nullptr) return PosixCondition(Call::kListDirectory, errno, host_dir);
-    names->clear();
-    int error_number = 0;
-    for (;;) {
-      errno = 0;
-      const dirent* entry = readdir(dir);
-      if (entry == nullptr) {
-        error_number = errno;
-        break;
+  Condition QueryDrive(Drive drive) override {
+    if (drive != 'C') return Condition::kDeviceUnavailable;
+    struct statvfs status {};
+    return statvfs("/", &status) == 0 ? Condition::kOk : Condition::kDeviceUnavailable;
+  }
+
+  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override {
+    if (drive != 'C') return Condition::kDeviceUnavailable;
+    std::string host_path;
+    if (const Condition found = WorkingDirectory(&host_path); found != Condition::kOk) return found;
+    directories->clear();
+    std::size_t begin = 0;
+    while (begin < host_path.size()) {
+      std::size_t end = host_path.find('/', begin);
+      if (end == std::string::npos) end = host_path.size();
+      if (end > begin) {
+        const std::string name = host_path.substr(begin, end - begin);
+        directories->push_back(HostName{name, name});
       }
-      const std::string_view name(entry->d_name);
-      if (name != "." && name != "..") names->emplace_back(name);
+      begin = end + 1;
     }
-    closedir(dir);
-    if (error_number != 0) return PosixCondition(Call::kListDirectory, error_number, host_dir);
     return Condition::kOk;
   }
 
-  bool EntryExists(const std::string& host_path) override {
-    struct stat status {};
-    return lstat(host_path.c_str(), &status) == 0;
+  std::string HostPath(Drive /*drive*/, std::span<const PathComponent> components,
+                       PathUse use) override {
+    PosixDirectories directories;
+    return CaseSensitiveHostPath(directories, "/", components, use);
+  }
+
+  std::string DevicePath(HostDevice device, Access /*access*/) override {
+    switch (device) {
+      case HostDevice::kNull: return "/dev/null";
+      case HostDevice::kConsole: return "/dev/tty";
+      case HostDevice::kSerial1: return "/dev/ttyS0";
+      case HostDevice::kSerial2: return "/dev/ttyS1";
+      case HostDevice::kSerial3: return "/dev/ttyS2";
+      case HostDevice::kSerial4: return "/dev/ttyS3";
+      case HostDevice::kPrinter1: return "/dev/lp0";
+      case HostDevice::kPrinter2: return "/dev/lp1";
+      case HostDevice::kPrinter3: return "/dev/lp2";
+    }
+    return "/dev/null";
   }
 
   Condition Identify(const std::string& host_path, FileIdentity* identity) override {
@@ -460,6 +492,15 @@ class PosixPlatform final : public Platform {
     int users;
   };
 
+  // The host's current directory, as an absolute host path ("/srv/bbs").
+  static Condition WorkingDirectory(std::string* host_path) {
+    char* path = getcwd(nullptr, 0);
+    if (path == nullptr) return Condition::kDeviceUnavailable;
+    *host_path = path;
+    std::free(path);
+    return Condition::kOk;
+  }
+
   static bool QueryLocaleIsCp437() {
     // A locale object of its own leaves the process's C locale alone, so no
     // byte handling elsewhere starts to depend on the user's locale.
@@ -511,7 +552,7 @@ class PosixPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> NewPosixPlatform() {
+std::unique_ptr<Platform> NewPlatform() {
   return std::make_unique<PosixPlatform>();
 }
 

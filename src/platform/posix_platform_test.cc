@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -100,7 +100,7 @@ class LockHolder {
 
 class PosixPlatformTest : public ::testing::Test {
  protected:
-  PosixPlatformTest() : os_(NewPosixPlatform()) {}
+  PosixPlatformTest() : os_(NewPlatform()) {}
 
   // The condition of an open; a handle it yields is closed again.
   Condition OpenAndClose(const std::string& path, bool for_writing) {
@@ -289,7 +289,7 @@ TEST_F(PosixPlatformTest, NoFreeHandleIsTooManyFiles) {
   };
   for (const Case& c : cases) {
     const int status = InChild([&] {
-      auto os = NewPosixPlatform();
+      auto os = NewPlatform();
       const rlimit limit{32, 32};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 100;
       OpenedFile file;
@@ -308,7 +308,7 @@ TEST_F(PosixPlatformTest, FileSizeLimitIsDiskFullWithTheStoredCount) {
   // 1: killed by nothing but the wrong condition; 2, 3: wrong stored count.
   const int status = InChild([&] {
     signal(SIGXFSZ, SIG_DFL);
-    auto os = NewPosixPlatform();
+    auto os = NewPlatform();
     const rlimit limit{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
     OpenedFile file;
@@ -333,7 +333,7 @@ TEST_F(PosixPlatformTest, OutputToAClosedPipeFailsWithoutKilling) {
     close(ends[0]);
     close(ends[1]);
     signal(SIGPIPE, SIG_DFL);
-    auto os = NewPosixPlatform();
+    auto os = NewPlatform();
     return os->WriteStandardOutput("lost") ? 1 : 0;
   });
   EXPECT_EQ(status, 0);
@@ -342,7 +342,7 @@ TEST_F(PosixPlatformTest, OutputToAClosedPipeFailsWithoutKilling) {
 TEST_F(PosixPlatformTest, BreakIsIgnoredUntilRestored) {
   EXPECT_EQ(InChild([] {
               signal(SIGINT, SIG_DFL);
-              auto os = NewPosixPlatform();
+              auto os = NewPlatform();
               os->IgnoreBreak();
               raise(SIGINT);
               return 7;
@@ -350,7 +350,7 @@ TEST_F(PosixPlatformTest, BreakIsIgnoredUntilRestored) {
             7);
   EXPECT_EQ(InChild([] {
               signal(SIGINT, SIG_DFL);
-              auto os = NewPosixPlatform();
+              auto os = NewPlatform();
               os->IgnoreBreak();
               os->RestoreBreak();
               raise(SIGINT);
@@ -359,17 +359,43 @@ TEST_F(PosixPlatformTest, BreakIsIgnoredUntilRestored) {
             128 + SIGINT);
 }
 
-TEST_F(PosixPlatformTest, ListDirectoryLeavesOutDotEntries) {
+// The components of an absolute host path, with their host spelling.
+std::vector<PathComponent> HostComponents(const std::string& path) {
+  std::vector<PathComponent> components;
+  std::size_t begin = 1;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    if (end > begin) {
+      const std::string name = path.substr(begin, end - begin);
+      components.push_back(PathComponent{name, name, name});
+    }
+    begin = end + 1;
+  }
+  return components;
+}
+
+TEST_F(PosixPlatformTest, HostPathFindsEntriesWhateverTheirCase) {
   WriteFileBytes(dir_ / "a.txt", "");
   WriteFileBytes(dir_ / "B.TXT", "");
-  WriteFileBytes(dir_ / ".hidden", "");
-  ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0777), 0);
-  std::vector<std::string> names = {"stale"};
-  ASSERT_EQ(Name(os_->ListDirectory(dir_.path(), &names)), "kOk");
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B.TXT", "a.txt", "sub"}));
-  EXPECT_EQ(Name(os_->ListDirectory(dir_ / "missing", &names)), "kPathNotFound");
-  EXPECT_EQ(Name(os_->ListDirectory(dir_ / "a.txt", &names)), "kPathNotFound");
+  ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+  struct Case {
+    const char* dos;
+    const char* written;
+    PathUse use;
+    const char* found;
+  } const cases[] = {
+      {"A.TXT", "A.TXT", PathUse::kOpen, "a.txt"},
+      {"B.TXT", "b.txt", PathUse::kOpen, "B.TXT"},
+      {"B.TXT", "b.txt", PathUse::kCreate, "b.txt"},
+      {"DANGLING", "dangling", PathUse::kOpen, "dangling"},
+      {"NEW.TXT", "New.txt", PathUse::kOpen, "New.txt"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PathComponent> components = HostComponents(dir_.path());
+    components.push_back(PathComponent{c.dos, c.written, std::nullopt});
+    EXPECT_EQ(os_->HostPath('C', components, c.use), dir_ / c.found) << c.written;
+  }
 }
 
 TEST_F(PosixPlatformTest, LinksShareTheIdentityOfTheirTarget) {
@@ -392,9 +418,6 @@ TEST_F(PosixPlatformTest, LinksShareTheIdentityOfTheirTarget) {
   ASSERT_EQ(Name(os_->OpenForReading(dir_ / "soft", &file)), "kOk");
   EXPECT_EQ(file.identity, target);
   os_->Close(file.handle);
-
-  EXPECT_TRUE(os_->EntryExists(dir_ / "dangling"));
-  EXPECT_FALSE(os_->EntryExists(dir_ / "missing"));
 }
 
 TEST_F(PosixPlatformTest, CurrentDirectoryIsGoneWhenRemoved) {
@@ -402,20 +425,37 @@ TEST_F(PosixPlatformTest, CurrentDirectoryIsGoneWhenRemoved) {
   ASSERT_EQ(mkdir(inner.c_str(), 0777), 0);
   char* real = realpath(inner.c_str(), nullptr);
   ASSERT_NE(real, nullptr);
-  const std::string expected = real;
+  std::vector<HostName> expected;
+  for (const PathComponent& component : HostComponents(real)) {
+    expected.push_back(HostName{*component.host, component.written});
+  }
   free(real);
   // 1: wrong directory, 2: a removed directory still reported.
   const int status = InChild([&] {
-    auto os = NewPosixPlatform();
+    auto os = NewPlatform();
     if (chdir(inner.c_str()) != 0) return 100;
-    std::string path;
-    if (os->CurrentDirectory(&path) != Condition::kOk || path != expected) return 1;
+    std::vector<HostName> directories;
+    if (os->CurrentDirectory('C', &directories) != Condition::kOk || directories != expected) {
+      return 1;
+    }
     if (rmdir(inner.c_str()) != 0) return 101;
-    if (os->CurrentDirectory(&path) != Condition::kDeviceUnavailable) return 2;
+    if (os->CurrentDirectory('C', &directories) != Condition::kDeviceUnavailable) return 2;
     return 0;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Name(os_->QueryDrive()), "kOk");
+}
+
+TEST_F(PosixPlatformTest, DriveCIsTheRootAndTheOnlyDrive) {
+  Drive drive = 0;
+  ASSERT_EQ(Name(os_->CurrentDrive(&drive)), "kOk");
+  EXPECT_EQ(drive, 'C');
+  EXPECT_EQ(Name(os_->QueryDrive('C')), "kOk");
+  std::vector<HostName> directories;
+  for (const Drive other : {'A', 'D', 'Z'}) {
+    EXPECT_EQ(Name(os_->QueryDrive(other)), "kDeviceUnavailable") << other;
+    EXPECT_EQ(Name(os_->CurrentDirectory(other, &directories)), "kDeviceUnavailable") << other;
+  }
+  EXPECT_EQ(os_->HostPath('C', {}, PathUse::kOpen), "/");
 }
 
 TEST_F(PosixPlatformTest, EnvironmentMatchesTheWholeName) {
@@ -490,7 +530,7 @@ TEST_F(PosixPlatformTerminalTest, TerminalColumnsComeFromTheTerminal) {
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
     EXPECT_EQ(InChild([&] {
                 if (dup2(slave_, STDOUT_FILENO) < 0) return 255;
-                auto os = NewPosixPlatform();
+                auto os = NewPlatform();
                 return os->IsTerminal(StandardStream::kOutput) ? os->TerminalColumns() : 254;
               }),
               c.expected)
@@ -499,7 +539,7 @@ TEST_F(PosixPlatformTerminalTest, TerminalColumnsComeFromTheTerminal) {
   EXPECT_EQ(InChild([&] {
               const int file = open((dir_ / "out").c_str(), O_WRONLY | O_CREAT, 0666);
               if (file < 0 || dup2(file, STDOUT_FILENO) < 0) return 255;
-              auto os = NewPosixPlatform();
+              auto os = NewPlatform();
               return os->IsTerminal(StandardStream::kOutput) ? 254 : os->TerminalColumns();
             }),
             0);
@@ -517,7 +557,7 @@ TEST_F(PosixPlatformTerminalTest, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal)
     if (terminal < 0 || dup2(terminal, STDIN_FILENO) < 0) _exit(101);
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
-    auto os = NewPosixPlatform();
+    auto os = NewPlatform();
     os->WaitForKey();
     termios after{};
     tcgetattr(STDIN_FILENO, &after);

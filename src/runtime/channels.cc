@@ -53,10 +53,14 @@ bool HasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }
 
-HostFile LocateHostFile(RunContext& run, const ResolvedName& name) {
+platform::Access AccessOf(ChannelMode mode) {
+  return mode == ChannelMode::kInput ? platform::Access::kRead : platform::Access::kWrite;
+}
+
+HostFile LocateHostFile(RunContext& run, const ResolvedName& name, ChannelMode mode) {
   HostFile host;
-  if (std::optional<std::string> device = ReservedDeviceHostPath(name)) {
-    host.path = std::move(*device);
+  if (const std::optional<platform::HostDevice> device = ReservedDevice(name)) {
+    host.path = run.os.DevicePath(*device, AccessOf(mode));
     host.reserved_device = true;
   } else {
     host.path = HostPathForOpen(run.os, name);
@@ -86,7 +90,8 @@ platform::OpenedFile OpenDevice(RunContext& run, const DeviceName& name, Channel
       opened = run.os.OpenStandardStream(platform::StandardStream::kOutput, &file);
       break;
     case DeviceRoute::kHostDevice:
-      opened = OpenHostPath(run, mode, *DeviceHostPath(name.device), &file);
+      opened = OpenHostPath(run, mode,
+                            run.os.DevicePath(*HostDeviceOf(name.device), AccessOf(mode)), &file);
       break;
     case DeviceRoute::kConsoleWriter:
       if (run.console == nullptr) opened = Condition::kDeviceUnavailable;
@@ -186,7 +191,7 @@ OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& 
   if (run.channels.Find(request.number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen, site);
   // The same file open on another channel is found before anything is
   // created or opened: by its full path, or by the host file a link names.
-  target.host = LocateHostFile(run, target.resolved);
+  target.host = LocateHostFile(run, target.resolved, request.mode);
   const std::optional<ChannelMode> conflicting =
       request.mode == ChannelMode::kInput ? std::optional(ChannelMode::kOutput) : std::nullopt;
   if (run.channels.FindSameFile(target.resolved.dos_path, target.host.identity, conflicting) !=

@@ -25,8 +25,8 @@ struct OpenRequest {
 };
 
 // Where a resolved name leads on the host: a DOS reserved name's device, or
-// the file as the case-insensitive lookup finds it, and the identity of the
-// host file it names now (none when it names nothing yet).
+// the file as the platform finds it, and the identity of the host file it
+// names now (none when it names nothing yet).
 struct HostFile {
   std::string path;
   bool reserved_device = false;

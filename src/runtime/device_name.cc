@@ -70,13 +70,13 @@ std::optional<platform::SerialSettings> ParseSerialSettings(std::string_view set
   return serial;
 }
 
-std::optional<std::string> DeviceHostPath(Device device) {
+std::optional<platform::HostDevice> HostDeviceOf(Device device) {
   switch (device) {
-    case Device::kCom1: return "/dev/ttyS0";
-    case Device::kCom2: return "/dev/ttyS1";
-    case Device::kLpt1: return "/dev/lp0";
-    case Device::kLpt2: return "/dev/lp1";
-    case Device::kLpt3: return "/dev/lp2";
+    case Device::kCom1: return platform::HostDevice::kSerial1;
+    case Device::kCom2: return platform::HostDevice::kSerial2;
+    case Device::kLpt1: return platform::HostDevice::kPrinter1;
+    case Device::kLpt2: return platform::HostDevice::kPrinter2;
+    case Device::kLpt3: return platform::HostDevice::kPrinter3;
     default: return std::nullopt;
   }
 }

@@ -34,7 +34,7 @@ std::optional<platform::SerialSettings> ParseSerialSettings(std::string_view set
 
 // The host device behind COM1:, COM2: and LPT1: to LPT3:; nullopt for the
 // others.
-std::optional<std::string> DeviceHostPath(Device device);
+std::optional<platform::HostDevice> HostDeviceOf(Device device);
 
 // "KYBD:", "SCRN:" ...: the name a device channel records as its path.
 std::string DeviceChannelPath(Device device);

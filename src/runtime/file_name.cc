@@ -44,47 +44,25 @@ bool IsForbidden(char c) {
   }
 }
 
-bool EqualWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Capital(a[i]) != Capital(b[i])) return false;
-  }
-  return true;
-}
-
-bool BytesBefore(std::string_view a, std::string_view b) {
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
 // Builds the DOS path one byte at a time, keeping `components` in step with
 // it. The last component is the one being added to; it may be empty (the
 // path then ends in a separator).
 class PathBuilder {
  public:
-  PathBuilder(std::string drive, CallSite site) : site_(site) { name_.dos_path = std::move(drive); }
+  PathBuilder(platform::Drive drive, CallSite site) : site_(site) {
+    name_.drive = drive;
+    name_.dos_path = {drive, ':'};
+  }
 
   // The current directory of the drive, then an empty component for the
   // name's first one.
-  void PutCurrentDirectory(std::string_view host_directory) {
+  void PutCurrentDirectory(const std::vector<platform::HostName>& directories) {
     Put('\\');
-    std::size_t begin = 0;
-    while (begin < host_directory.size()) {
-      std::size_t end = host_directory.find('/', begin);
-      if (end == std::string_view::npos) end = host_directory.size();
-      if (end > begin) {
-        const std::string_view part = host_directory.substr(begin, end - begin);
-        name_.components.push_back({Capitals(part), std::string(part), true});
-        starts_.push_back(name_.dos_path.size());
-        for (char c : part) Put(Capital(c));
-        Put('\\');
-      }
-      begin = end + 1;
+    for (const platform::HostName& directory : directories) {
+      name_.components.push_back({Capitals(directory.dos), directory.dos, directory.host});
+      starts_.push_back(name_.dos_path.size());
+      for (char c : directory.dos) Put(Capital(c));
+      Put('\\');
     }
     StartComponent();
   }
@@ -198,102 +176,71 @@ class PathBuilder {
   std::size_t extension_length_ = 0;
 };
 
-// The host spelling of a component that did not come from the current
-// directory. REQUIRES: directory ends in '/'.
-std::string FindEntry(platform::Platform& os, const std::string& directory,
-                      const ResolvedName::Component& component) {
-  if (os.EntryExists(directory + component.written)) return component.written;
-  if (component.dos != component.written && os.EntryExists(directory + component.dos)) {
-    return component.dos;
-  }
-  std::vector<std::string> names;
-  const std::string listed =
-      directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
-  if (os.ListDirectory(listed, &names) != Condition::kOk) return component.written;
-  const std::string* first = nullptr;
-  for (const std::string& entry : names) {
-    if (!EqualWithoutCase(entry, component.dos)) continue;
-    if (first == nullptr || BytesBefore(entry, *first)) first = &entry;
-  }
-  return first != nullptr ? *first : component.written;
-}
-
-std::string HostPath(platform::Platform& os, const ResolvedName& name, bool last_as_written) {
-  std::string path = "/";
-  for (std::size_t i = 0; i < name.components.size(); ++i) {
-    const ResolvedName::Component& component = name.components[i];
-    const bool last = i + 1 == name.components.size();
-    if (component.dos.empty()) continue;  // only ever the last: the name ends in a separator
-    if (component.from_current_directory || (last && last_as_written)) {
-      path += component.written;
-    } else {
-      path += FindEntry(os, path, component);
-    }
-    if (!last) path.push_back('/');
-  }
-  return path;
-}
-
 struct ReservedName {
   std::string_view base;
-  std::string_view host_path;
+  platform::HostDevice device;
 };
 
 constexpr std::array<ReservedName, 11> kReservedNames = {{
-    {"NUL", "/dev/null"},
-    {"CON", "/dev/tty"},
-    {"AUX", "/dev/ttyS0"},
-    {"COM1", "/dev/ttyS0"},
-    {"COM2", "/dev/ttyS1"},
-    {"COM3", "/dev/ttyS2"},
-    {"COM4", "/dev/ttyS3"},
-    {"PRN", "/dev/lp0"},
-    {"LPT1", "/dev/lp0"},
-    {"LPT2", "/dev/lp1"},
-    {"LPT3", "/dev/lp2"},
+    {"NUL", platform::HostDevice::kNull},
+    {"CON", platform::HostDevice::kConsole},
+    {"AUX", platform::HostDevice::kSerial1},
+    {"COM1", platform::HostDevice::kSerial1},
+    {"COM2", platform::HostDevice::kSerial2},
+    {"COM3", platform::HostDevice::kSerial3},
+    {"COM4", platform::HostDevice::kSerial4},
+    {"PRN", platform::HostDevice::kPrinter1},
+    {"LPT1", platform::HostDevice::kPrinter1},
+    {"LPT2", platform::HostDevice::kPrinter2},
+    {"LPT3", platform::HostDevice::kPrinter3},
 }};
 
 }  // namespace
 
 ResolvedName ResolveFileName(platform::Platform& os, std::string_view name, CallSite site) {
   std::string_view rest = name;
+  platform::Drive drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (Capital(rest[0]) != 'C') Raise(ErrorCode::kDeviceUnavailable, site);
+    drive = Capital(rest[0]);
+    if (drive < 'A' || drive > 'Z') Raise(ErrorCode::kDeviceUnavailable, site);
     rest.remove_prefix(2);
+  } else if (const Condition current = os.CurrentDrive(&drive); current != Condition::kOk) {
+    RaiseRefusal(RefusedCall::kDriveQuery, current, false, site);
   }
-  if (const Condition drive = os.QueryDrive(); drive != Condition::kOk) {
-    RaiseRefusal(RefusedCall::kDriveQuery, drive, false, site);
+  if (const Condition exists = os.QueryDrive(drive); exists != Condition::kOk) {
+    RaiseRefusal(RefusedCall::kDriveQuery, exists, false, site);
   }
 
-  PathBuilder path("C:", site);
+  PathBuilder path(drive, site);
   if (!rest.empty() && IsSeparator(rest.front())) {
     path.PutRoot(rest.front());
     rest.remove_prefix(1);
   } else {
-    std::string directory;
-    if (const Condition current = os.CurrentDirectory(&directory); current != Condition::kOk) {
+    std::vector<platform::HostName> directories;
+    if (const Condition current = os.CurrentDirectory(drive, &directories);
+        current != Condition::kOk) {
       RaiseRefusal(RefusedCall::kCurrentDirectory, current, false, site);
     }
-    path.PutCurrentDirectory(directory);
+    path.PutCurrentDirectory(directories);
   }
   for (char c : rest) path.Add(c);
   return path.Finish();
 }
 
 std::string HostPathForOpen(platform::Platform& os, const ResolvedName& name) {
-  return HostPath(os, name, false);
+  return os.HostPath(name.drive, name.components, platform::PathUse::kOpen);
 }
 
 std::string HostPathForCreate(platform::Platform& os, const ResolvedName& name) {
-  return HostPath(os, name, true);
+  return os.HostPath(name.drive, name.components, platform::PathUse::kCreate);
 }
 
-std::optional<std::string> ReservedDeviceHostPath(const ResolvedName& name) {
+std::optional<platform::HostDevice> ReservedDevice(const ResolvedName& name) {
   if (name.components.empty()) return std::nullopt;
   const std::string_view file = name.components.back().dos;
   const std::string_view base = file.substr(0, file.find('.'));
   for (const ReservedName& reserved : kReservedNames) {
-    if (base == reserved.base) return std::string(reserved.host_path);
+    if (base == reserved.base) return reserved.device;
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
 // ResolveFileName: a DOS file name completed to its full DOS path, and the
-// host path derived from it.
+// host file it names.
 #ifndef BRINDLEX_RUNTIME_FILE_NAME_H_
 #define BRINDLEX_RUNTIME_FILE_NAME_H_
 
@@ -14,15 +14,12 @@
 namespace brindlex {
 
 struct ResolvedName {
-  struct Component {
-    std::string dos;      // in capitals, with the 8.3 changes ("CALLERLO.GS")
-    std::string written;  // as the name spelt it, with the same 8.3 changes
-    // Came from the current directory: `written` is the host's own spelling.
-    bool from_current_directory = false;
-  };
+  using Component = platform::PathComponent;
   // "C:\BBS\CALLERS.LOG": at most 129 bytes.
   std::string dos_path;
+  platform::Drive drive = 'C';
   // The components after the root, in order; the last one is the file's.
+  // Those that came from the current directory carry the host's spelling.
   std::vector<Component> components;
 };
 
@@ -32,15 +29,12 @@ constexpr char Capital(char c) {
 }
 
 // Raises 64 "Bad file name" for a name that breaks the rules and 68 "Device
-// unavailable" for a drive other than C: or an unknown current directory.
-// REQUIRES: name is not empty.
+// unavailable" for a drive that does not exist or whose current directory
+// is needed and cannot be determined. REQUIRES: name is not empty.
 ResolvedName ResolveFileName(platform::Platform& os, std::string_view name,
                              CallSite site = CallSite());
 
-// The host path of an existing file: each component that did not come from
-// the current directory is looked up in its host directory (exact spelling,
-// then the DOS spelling, then the first match without case in byte order);
-// a component with no match keeps its written spelling.
+// The host path of an existing file, as the platform finds it.
 std::string HostPathForOpen(platform::Platform& os, const ResolvedName& name);
 
 // The host path under which a missing file is created: the directories as
@@ -49,7 +43,7 @@ std::string HostPathForCreate(platform::Platform& os, const ResolvedName& name);
 
 // The host device of a DOS reserved name (NUL, CON, AUX, COM1-4, PRN,
 // LPT1-3, with any extension, in any case, in any directory), or nullopt.
-std::optional<std::string> ReservedDeviceHostPath(const ResolvedName& name);
+std::optional<platform::HostDevice> ReservedDevice(const ResolvedName& name);
 
 }  // namespace brindlex
 

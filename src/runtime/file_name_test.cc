@@ -30,7 +30,7 @@ std::string Components(const ResolvedName& name) {
   for (const ResolvedName::Component& component : name.components) {
     if (!out.empty()) out += ' ';
     out += component.dos + "|" + component.written;
-    if (component.from_current_directory) out += '*';
+    if (component.host) out += '*';
   }
   return out;
 }
@@ -204,7 +204,7 @@ TEST(ResolveFileNameTest, AnUnknownDriveOrCurrentDirectoryIsDeviceUnavailable) {
   }
   {
     FakePlatform os;
-    os.FailCall(1, Condition::kDeviceUnavailable);
+    os.FailCall(2, Condition::kDeviceUnavailable);  // after the current drive, its query
     EXPECT_EQ(Resolve(os, "x"), "error 68");
   }
   {
@@ -216,11 +216,43 @@ TEST(ResolveFileNameTest, AnUnknownDriveOrCurrentDirectoryIsDeviceUnavailable) {
     EXPECT_EQ(Resolve(os, "C:\\x"), "C:\\X");
   }
   {
-    // No other drive is ever asked about.
+    // A current drive that cannot be determined matters only to a name without one.
+    FakePlatform os;
+    os.SetCurrentDrive(std::nullopt);
+    EXPECT_EQ(Resolve(os, "x"), "error 68");
+    EXPECT_EQ(Resolve(os, "\\x"), "error 68");
+    EXPECT_EQ(Resolve(os, "c:x"), "C:\\BBS\\X");
+  }
+  {
+    // A letter that names no drive of the host, asked about by its letter.
     FakePlatform os;
     EXPECT_EQ(Resolve(os, "e:\\x"), "error 68");
-    EXPECT_EQ(os.CallCount(), 0);
+    EXPECT_EQ(os.CallLog(), std::vector<std::string>{"QueryDrive E -> kDeviceUnavailable"});
   }
+}
+
+TEST(ResolveFileNameTest, AnotherDriveHasItsOwnCurrentDirectory) {
+  FakePlatform os;
+  os.AddDrive('D', "/mnt/d", "/mnt/d/Logs");
+  os.AddFile("/mnt/d/Logs/Today.Log", "x");
+  struct Case {
+    std::string name;
+    std::string dos_path;
+    std::string host_path;
+  };
+  const std::vector<Case> cases = {
+      {"d:/Logs/Today.Log", "D:/LOGS/TODAY.LOG", "/mnt/d/Logs/Today.Log"},
+      {"D:today.log", "D:\\LOGS\\TODAY.LOG", "/mnt/d/Logs/Today.Log"},
+      {"d:..\\x", "D:\\X", "/mnt/d/x"},
+      {"D:", "D:\\LOGS\\", "/mnt/d/Logs/"},
+      {"today.log", "C:\\BBS\\TODAY.LOG", "/bbs/today.log"},
+  };
+  for (const Case& c : cases) {
+    const ResolvedName name = ResolveFileName(os, c.name);
+    EXPECT_EQ(name.dos_path, c.dos_path) << c.name;
+    EXPECT_EQ(HostPathForOpen(os, name), c.host_path) << c.name;
+  }
+  EXPECT_EQ(Resolve(os, "d:..\\..\\x"), "error 64");
 }
 
 TEST(HostPathTest, FindsExistingFilesWhateverTheirLetterCase) {
@@ -295,12 +327,10 @@ TEST(HostPathTest, AFailedListingLeavesTheWrittenSpelling) {
   FakePlatform os;
   os.SetCurrentDirectory("/bbs");
   os.AddFile("/bbs/Callers.Log", "x");
-  const ResolvedName name = ResolveFileName(os, "callers.log");
-  const int before = os.CallCount();
-  // EntryExists for the written and for the DOS spelling, then the listing.
-  os.FailCall(before + 3, Condition::kIoError);
-  EXPECT_EQ(HostPathForOpen(os, name), "/bbs/callers.log");
-  EXPECT_EQ(HostPathForOpen(os, name), "/bbs/Callers.Log");
+  os.AddFile("/bbs/sub/Callers.Log", "x");
+  os.SetUnlistable("/bbs/sub");
+  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "callers.log")), "/bbs/Callers.Log");
+  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "sub\\callers.log")), "/bbs/sub/callers.log");
 }
 
 TEST(HostPathTest, CreatesTheLastComponentAsWrittenWithThe83Changes) {
@@ -327,25 +357,41 @@ TEST(HostPathTest, CreatesTheLastComponentAsWrittenWithThe83Changes) {
   }
 }
 
-TEST(HostPathTest, MapsTheDosReservedNamesToHostDevices) {
+TEST(ReservedDeviceTest, FindsTheDosReservedNamesInAnyDirectory) {
+  using platform::HostDevice;
   struct Case {
     std::string name;
-    std::optional<std::string> device;
+    std::optional<HostDevice> device;
   };
   const std::vector<Case> cases = {
-      {"NUL", "/dev/null"},      {"nul.txt", "/dev/null"},      {"c:\\logs\\Nul.Log", "/dev/null"},
-      {"CON", "/dev/tty"},       {"con.", "/dev/tty"},          {"aux", "/dev/ttyS0"},
-      {"COM1", "/dev/ttyS0"},    {"com2.dat", "/dev/ttyS1"},    {"COM3", "/dev/ttyS2"},
-      {"Com4", "/dev/ttyS3"},    {"prn", "/dev/lp0"},           {"LPT1", "/dev/lp0"},
-      {"lpt2.x", "/dev/lp1"},    {"LPT3", "/dev/lp2"},          {"COM5", std::nullopt},
-      {"LPT4", std::nullopt},    {"LPT", std::nullopt},         {"NULL", std::nullopt},
-      {"CONSOLE", std::nullopt}, {"XNUL", std::nullopt},        {"NUL\\x", std::nullopt},
-      {"logs\\", std::nullopt},  {"callers.log", std::nullopt},
+      {"NUL", HostDevice::kNull},
+      {"nul.txt", HostDevice::kNull},
+      {"c:\\logs\\Nul.Log", HostDevice::kNull},
+      {"CON", HostDevice::kConsole},
+      {"con.", HostDevice::kConsole},
+      {"aux", HostDevice::kSerial1},
+      {"COM1", HostDevice::kSerial1},
+      {"com2.dat", HostDevice::kSerial2},
+      {"COM3", HostDevice::kSerial3},
+      {"Com4", HostDevice::kSerial4},
+      {"prn", HostDevice::kPrinter1},
+      {"LPT1", HostDevice::kPrinter1},
+      {"lpt2.x", HostDevice::kPrinter2},
+      {"LPT3", HostDevice::kPrinter3},
+      {"COM5", std::nullopt},
+      {"LPT4", std::nullopt},
+      {"LPT", std::nullopt},
+      {"NULL", std::nullopt},
+      {"CONSOLE", std::nullopt},
+      {"XNUL", std::nullopt},
+      {"NUL\\x", std::nullopt},
+      {"logs\\", std::nullopt},
+      {"callers.log", std::nullopt},
   };
   for (const Case& c : cases) {
     FakePlatform os;
     const ResolvedName name = ResolveFileName(os, c.name);
-    EXPECT_EQ(ReservedDeviceHostPath(name), c.device) << "name: " << c.name;
+    EXPECT_EQ(ReservedDevice(name), c.device) << "name: " << c.name;
   }
 }
 

@@ -1,0 +1,70 @@
+#include "platform/case_sensitive_host.h"
+
+#include <cstddef>
+
+namespace brindlex::platform {
+namespace {
+
+char Capital(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Capital(a[i]) != Capital(b[i])) return false;
+  }
+  return true;
+}
+
+bool BytesBefore(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The host spelling of a component. REQUIRES: directory ends in '/'.
+std::string FindEntry(DirectoryReader& directories, const std::string& directory,
+                      const PathComponent& component) {
+  if (directories.EntryExists(directory + component.written)) return component.written;
+  if (component.dos != component.written && directories.EntryExists(directory + component.dos)) {
+    return component.dos;
+  }
+  std::vector<std::string> names;
+  const std::string listed =
+      directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
+  if (!directories.ListDirectory(listed, &names)) return component.written;
+  const std::string* first = nullptr;
+  for (const std::string& entry : names) {
+    if (!EqualWithoutCase(entry, component.dos)) continue;
+    if (first == nullptr || BytesBefore(entry, *first)) first = &entry;
+  }
+  return first != nullptr ? *first : component.written;
+}
+
+}  // namespace
+
+std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
+                                  std::span<const PathComponent> components, PathUse use) {
+  std::string path = root;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const PathComponent& component = components[i];
+    const bool last = i + 1 == components.size();
+    if (component.dos.empty()) continue;  // only ever the last: the name ends in a separator
+    if (component.host) {
+      path += *component.host;
+    } else if (last && use == PathUse::kCreate) {
+      path += component.written;
+    } else {
+      path += FindEntry(directories, path, component);
+    }
+    if (!last) path.push_back('/');
+  }
+  return path;
+}
+
+}  // namespace brindlex::platform

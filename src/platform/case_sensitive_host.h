@@ -1,0 +1,44 @@
+// Host paths on a host whose file names tell letter case apart and whose
+// directories are separated by '/': the lookup that finds which entry a DOS
+// component names. Shared by every such platform and by the fake, so that
+// they agree on it.
+#ifndef BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
+#define BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brindlex::platform {
+
+// What the lookup asks of the host's directories.
+class DirectoryReader {
+ public:
+  virtual ~DirectoryReader() = default;
+  // Whether an entry of exactly this spelling exists (a dangling link too).
+  virtual bool EntryExists(const std::string& path) = 0;
+  // The names in a directory, "." and ".." left out, in no set order; false
+  // when it cannot be read.
+  virtual bool ListDirectory(const std::string& directory, std::vector<std::string>* names) = 0;
+
+ protected:
+  DirectoryReader() = default;
+  DirectoryReader(const DirectoryReader&) = default;
+  DirectoryReader& operator=(const DirectoryReader&) = default;
+};
+
+// Platform::HostPath for a drive whose root is the host directory root
+// (ending in '/'). A component without a host spelling is looked up in its
+// host directory: an entry spelt exactly as the name was written wins, then
+// one spelt exactly as the DOS path has it, then the first entry, in byte
+// order, that equals it when ASCII letters are compared without case; with
+// no match (or a directory that cannot be read) it keeps its written
+// spelling. For kCreate the last component is always as written.
+std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
+                                  std::span<const PathComponent> components, PathUse use);
+
+}  // namespace brindlex::platform
+
+#endif  // BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
