@@ -340,6 +340,9 @@ sub check {
   my ($shown, @reports) = ($intended);
   while ($shown =~ s/$REPORT_RE\z//) { unshift @reports, [$1, $2] }
   my $report = $run->{files}{$report_name};
+  push @v, "a lasting failure of $case->{call} ended with $run->{status}, not \"Device unavailable\""
+    if $DEVICE_QUERY{$case->{call}} && $case->{when} =~ /\+$/
+       && !($run->{status} eq 'exit 255' && @reports && $reports[0][0] eq 'Device unavailable');
 
   if ($run->{status} eq 'exit 0') {
     push @v, "exit 0 with the console " . visible($intended) unless $intended eq $normal_console;
