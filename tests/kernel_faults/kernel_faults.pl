@@ -36,6 +36,10 @@ my %ERRORS_OF = (
   ioctl        => [qw(EIO EINTR)],
   rt_sigaction => [qw(EINTR)],
 );
+# The same calls under the names that other C libraries and kernels use.
+$ERRORS_OF{$_} = $ERRORS_OF{newfstatat} for qw(stat lstat fstat statx);
+$ERRORS_OF{open} = $ERRORS_OF{openat};
+$ERRORS_OF{getdents} = $ERRORS_OF{getdents64};
 # Not yet retried or not yet asked into a growing buffer: left out until the
 # platform mends them.
 my %PENDING = map { $_ => 1 } qw(close:EINTR fcntl:EINTR getcwd:EINTR getcwd:ERANGE getdents64:EINTR
@@ -120,7 +124,7 @@ for my $variant (@variants) {
   $normal_report //= $report;
   setup_error("the normal runs differ")
     unless $run->{console} eq $normal_console && $report eq $normal_report;
-  ($variant->{calls}, $variant->{start_up}) = program_calls($run->{trace});
+  ($variant->{calls}, $variant->{start_up}, $variant->{first}) = program_calls($run->{trace});
 }
 
 # ---- the plan -----------------------------------------------------------------
@@ -184,8 +188,8 @@ for my $worker (0 .. $jobs - 1) {
 @violating = sort { $a->[0] <=> $b->[0] } @violating;
 setup_error("$runs of " . scalar(@plan) . " runs reported") unless $runs == @plan;
 
-printf "kernel faults: the calls brindlex makes after start-up (the %d and %d before its first, rt_sigaction(SIGPIPE), left out)\n",
-  map { $_->{start_up} } @variants;
+printf "kernel faults: the calls brindlex makes from main() on (the first: %s; the %d and %d calls of the start-up before it left out)\n",
+  $variants[0]{first}, map { $_->{start_up} } @variants;
 print "  call          occurrences without + with a report, runs, errors injected\n";
 for my $name (sort keys %table) {
   my $t = $table{$name};
@@ -225,7 +229,8 @@ sub run_once {
   make_path($board_dir);
   write_file("$board_dir/$_", $variant->{files}{$_}) for keys %{$variant->{files}};
   my @strace = ('strace', '-f', '-xx', '-s', '65536', '-o', "$dir/trace");
-  push @strace, '-e', "inject=$case->{call}:error=$case->{error}:when=$case->{when}" if $case;
+  # The normal runs record the stack of every call, which tells the program's own calls.
+  push @strace, $case ? ('-e', "inject=$case->{call}:error=$case->{error}:when=$case->{when}") : '-k';
   my $pid = fork() // die "kernel faults: fork: $!\n";
   if ($pid == 0) {
     chdir $board_dir or POSIX::_exit(126);
@@ -257,6 +262,10 @@ sub read_trace {
   my @calls;
   open my $in, '<', $path or die "$path: $!\n";
   while (my $line = <$in>) {
+    if ($line =~ /^ > \Q$program\E\(main\+/) {
+      $calls[-1]{in_main} = 1 if @calls;
+      next;
+    }
     if ($line =~ /^\d+\s+\+\+\+ (exited with (\d+)|killed by (\S+))/) {
       push @calls, {end => defined $2 ? "exit $2" : "signal $3"};
       next;
@@ -274,24 +283,26 @@ sub read_trace {
 }
 
 # The calls of the program's own part of a run, as [name, occurrence of that
-# name in the whole trace]. The part begins at the program's first call: the
-# SIGPIPE disposition that the platform sets in main() before anything else.
-# Everything before it is the dynamic loader's and the C and C++ libraries'
-# start-up (execve, the loader's opens, reads and maps, arch_prctl,
-# set_tid_address, set_robust_list, rseq, mprotect, prlimit64, and the
-# getrandom and brk of the first malloc in libstdc++'s static constructors).
+# name in the whole trace], and the number of calls before it. The part begins
+# with the first call made while the program's main() is on the stack (the
+# SIGPIPE disposition that the platform sets); everything before it is the
+# dynamic loader's and the C and C++ libraries' start-up: execve, the
+# loader's opens, reads and maps, arch_prctl, set_tid_address,
+# set_robust_list, rseq, mprotect, prlimit64, and the getrandom and brk of
+# the first malloc, made by libstdc++'s static constructors.
 sub program_calls {
   my ($trace) = @_;
-  my (%count, @own, $started, $count_before);
+  my (%count, @own, $started, $count_before, $first);
   for my $call (@$trace) {
     next unless $call->{name};
     my $name = $call->{name};
     $count{$name}++;
-    $started ||= $name eq "rt_sigaction" && $call->{args} =~ /^SIGPIPE, \{sa_handler=SIG_IGN/;
+    $first //= "$name(" . substr($call->{args}, 0, 24) . "...)" if $call->{in_main};
+    $started ||= $call->{in_main};
     if ($started) { push @own, [$name, $count{$name}] } else { $count_before++ }
   }
   setup_error("the program's first call was not found in the trace") unless @own;
-  return (\@own, $count_before);
+  return (\@own, $count_before, $first);
 }
 
 # ---- the rules ----------------------------------------------------------------
