@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/recent_callers.h"
 #include "caller_log_model.h"
 #include "fuzz_check.h"
 #include "log/caller_entry.h"
@@ -20,6 +19,7 @@
 #include "platform/fake_platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
 

@@ -41,7 +41,7 @@ void MakeBoard(FakePlatform& os, std::string_view config, std::string_view log) 
   os.AddFile("/bbs/callers.log", std::string(log));
   os.AddFile("/bbs/report.txt", kOldReport);
   os.AddDirectory("/bbs/reports");
-  os.AddCharacterDevice("/dev/null");
+  os.AddDevice(platform::HostDevice::kNull);
 }
 
 // Every file of the board, by host path, walked through the platform.
@@ -200,7 +200,9 @@ void FuzzRun(std::string_view config, std::string_view log) {
   }
 
   if (status == 0 && expect.report_file) {
-    const std::string& report = after[*expect.report_file];
+    // Read from the board itself: the listing leaves out /dev, where a
+    // report may be written too.
+    const std::string report = os.FileContent(*expect.report_file).value_or("");
     FUZZ_CHECK(report.size() >= 3 * kRule.size());
     FUZZ_CHECK(report.compare(0, kRule.size(), kRule) == 0);
     FUZZ_CHECK(report.compare(report.size() - kRule.size(), kRule.size(), kRule) == 0);

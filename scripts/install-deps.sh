@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing.
-# Usage: scripts/install-deps.sh [build|test|ci]
+# Usage: scripts/install-deps.sh [build|test|windows|ci]
 set -euo pipefail
+
+# The Windows build (the windows presets): the mingw-w64 cross compiler, wine
+# to run its tests, and GoogleTest's sources to build it for the target.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 case "${1:-build}" in
   build) packages=(cmake g++ ninja-build) ;;
   test) packages=(cmake g++ ninja-build libgtest-dev strace) ;;
+  windows) packages=("${windows[@]}") ;;
   ci) packages=(cmake g++ ninja-build libgtest-dev strace clang clang-format clang-tidy
-                libclang-rt-14-dev lintian groff-base man-db dpkg-dev file time) ;;
-  *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
+                libclang-rt-14-dev lintian groff-base man-db dpkg-dev file time "${windows[@]}") ;;
+  *) echo "usage: $0 [build|test|windows|ci]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -70,6 +70,10 @@ TEST(ErrorLocationEndToEnd, EachCallSiteHasItsOwnNumber) {
   const std::string log = Record(1, "AL");
   const std::vector<Case> cases = {
       {"no brindlex.dat", "open brindlex.dat", "File not found", "", log},
+      {"brindlex.dat ends before ReportFile", "read ReportFile", "Input past end of file",
+       "callers.log\r\n", log},
+      {"brindlex.dat ends before MaxCallers", "read MaxCallers", "Input past end of file",
+       "callers.log\r\nlastcall.txt\r\nTitle\r\n", log},
       {"no caller log", "open the log", "File not found", board, ""},
       {"a forbidden byte in LogFile", "open the log", "Bad file name",
        Settings("call;ers.log", "lastcall.txt"), log},

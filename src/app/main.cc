@@ -1,10 +1,14 @@
 // brindlex: reads "brindlex.dat" in the current directory, scans the caller
-// log it names and writes the report of the last callers. Arguments are
-// ignored.
-#include "app/program.h"
+// log it names and writes the report of the last callers. --check, --help and
+// --version are recognised as the only argument; other arguments are ignored.
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
 #include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto platform = brindlex::platform::NewPlatform();
-  return brindlex::RunProgram(*platform);
+  return brindlex::RunCommand(*platform, brindlex::CommandOf(arguments));
 }

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "app/console_writer.h"
-#include "app/recent_callers.h"
 #include "config/settings.h"
 #include "log/caller_log.h"
 #include "report/report_file.h"
 #include "runtime/channels.h"
 #include "runtime/program_end.h"
 #include "runtime/program_start.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {

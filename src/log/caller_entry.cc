@@ -86,12 +86,13 @@ std::size_t FindSeparator(std::string_view s) {
 // Once s is found to hold the separator nothing else is taken or given back
 // until the entry is built, and the checks of those holdings can only fail
 // with 14; so one check of the largest is the same as one check of each.
-void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry) {
+void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry,
+                      CallSite site) {
   const std::string_view s =
-      TextLeft(detail_line, static_cast<std::ptrdiff_t>(detail_line.size()) - kTailLength);
-  memory.Require(s.size());
+      TextLeft(detail_line, static_cast<std::ptrdiff_t>(detail_line.size()) - kTailLength, site);
+  memory.Require(s.size(), site);
   const std::size_t p = FindSeparator(s);
-  const std::string_view name = TextLeft(s, static_cast<std::ptrdiff_t>(p) - 1);
+  const std::string_view name = TextLeft(s, static_cast<std::ptrdiff_t>(p) - 1, site);
   const std::string_view tail = TextRight(s, kTimeLength);
 
   // t: name, "- ", tail.
@@ -109,7 +110,8 @@ void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::str
   // s with name and tail holds at least as much as s with name alone.
   memory.Require(
       std::max({s.size() + name.size() + tail.size(), name.size() + tail.size() + t_size,
-                t_size + right_size, right_size + trimmed_size, trimmed_size + entry_size}));
+                t_size + right_size, right_size + trimmed_size, trimmed_size + entry_size}),
+      site);
   // t and the entry fit in text memory beside name and tail, so they are
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
@@ -125,10 +127,10 @@ void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::str
   *out = '.';
 }
 
-HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line) {
+HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {
   std::string entry;
-  BuildCallerEntry(memory, detail_line, entry);
-  return HeldText(memory, std::move(entry));
+  BuildCallerEntry(memory, detail_line, entry, site);
+  return HeldText(memory, std::move(entry), site);
 }
 
 }  // namespace brindlex

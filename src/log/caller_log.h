@@ -1,23 +1,30 @@
-// The scan of the caller log and the line reader it uses.
+// The scan of the caller log.
 #ifndef BRINDLEX_LOG_CALLER_LOG_H_
 #define BRINDLEX_LOG_CALLER_LOG_H_
 
-#include "app/recent_callers.h"
+#include "log/block_marks.h"
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {
 
 // Reads the channel to the end of its data and hands one entry text per
-// caller record to AddCaller. Leaves the channel open.
+// caller record to AddCaller. Leaves the channel open. Its errors are raised
+// at its own calls: that of reading lines and that of deriving an entry.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers);
+// The same, with the marks of each block made by the kernel given.
+void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
+                   BlockKernel kernel);
 
 // The next line, without its line end. Raises 62 when no byte of data
 // remains, 14 when the line does not fit in text memory, and the errors of a
 // refused read, all at the site.
 HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site = CallSite());
+HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel,
+                  CallSite site = CallSite());
 
 }  // namespace brindlex
 

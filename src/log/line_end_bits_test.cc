@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/recent_callers.h"
 #include "log/caller_log.h"
 #include "platform/fake_platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "runtime/recent_callers.h"
 
 namespace brindlex {
 namespace {

@@ -2,12 +2,10 @@
 
 #include <cstddef>
 
+#include "platform/ascii.h"
+
 namespace brindlex::platform {
 namespace {
-
-char Capital(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool EqualWithoutCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

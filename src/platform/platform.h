@@ -215,6 +215,16 @@ class Platform {
   // A file of that name that exists already is kIoError.
   virtual Condition CreateFile(const std::string& host_path) = 0;
 
+  // Whether opening the path for writing, or creating it when it names
+  // nothing, would be refused for its permissions, without opening, creating
+  // or changing anything. kOk: an existing file that may be written;
+  // kFileNotFound: nothing of that name, and its directory takes new files;
+  // kPathNotFound, kIsDirectory, kWriteProtected as for an open; kAccessDenied
+  // for a file whose permission bits grant write to nobody or that this
+  // process may not write, and for a directory that refuses a new file. Locks
+  // are not looked at.
+  virtual Condition ProbeWriting(const std::string& host_path) = 0;
+
   // A handle on a standard stream, as a character device; closing it leaves
   // the stream itself open.
   virtual Condition OpenStandardStream(StandardStream stream, OpenedFile* file) = 0;

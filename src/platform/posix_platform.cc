@@ -1,6 +1,7 @@
 // The Platform of Linux and other POSIX systems. PosixCondition() is the one
 // place where errno becomes a Condition; everything else only asks whether a
 // call was interrupted.
+#include "platform/ascii.h"
 #include "platform/case_sensitive_host.h"
 #include "platform/platform.h"
 
@@ -378,6 +379,28 @@ class PosixPlatform final : public Platform {
     return close(fd) == 0 ? Condition::kOk : Condition::kIoError;
   }
 
+  Condition ProbeWriting(const std::string& host_path) override {
+    struct stat status {};
+    if (stat(host_path.c_str(), &status) != 0) {
+      const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
+      if (missing != Condition::kFileNotFound) return missing;
+      std::string parent = host_path;
+      while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      const std::size_t slash = parent.rfind('/');
+      parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
+      if (access(parent.c_str(), W_OK | X_OK) != 0) {
+        return PosixCondition(Call::kCreate, errno, host_path);
+      }
+      return Condition::kFileNotFound;
+    }
+    if (S_ISDIR(status.st_mode)) return Condition::kIsDirectory;
+    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return Condition::kAccessDenied;
+    }
+    if (access(host_path.c_str(), W_OK) != 0) return PosixCondition(Call::kOpen, errno, host_path);
+    return Condition::kOk;
+  }
+
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
     const int source = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
     const int fd = fcntl(source, F_DUPFD_CLOEXEC, 0);
@@ -508,9 +531,7 @@ class PosixPlatform final : public Platform {
     if (locale == locale_t{}) return false;
     std::string codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
-    for (char& c : codeset) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : codeset) c = Capital(c);
     return codeset == "IBM437" || codeset == "CP437";
   }
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "app/recent_callers.h"
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {

@@ -5,9 +5,7 @@
 #ifndef BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 #define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #include "runtime/call_site.h"
@@ -17,17 +15,25 @@ namespace brindlex {
 
 inline constexpr int kNoByte = -1;
 
+// Looks at each block as it arrives, for a reader that keeps marks of its
+// own: sees the bytes just read, before the 0x1A rule has set where the data
+// end, and says whether a 0x1A may be among them (a false alarm costs only
+// an exact search).
+class BlockObserver {
+ public:
+  virtual bool SeeBlock(const char* data, std::size_t n) = 0;
+
+ protected:
+  ~BlockObserver() = default;
+};
+
 // Refills an empty buffer and reports whether a data byte is now at the
 // position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
 // a lock conflict, 57 on a character device) at the site when a read is
 // refused; so does every operation below that may refill the buffer.
 bool FillBuffer(FileChannel& channel, CallSite site);
-
-// How the line ends of a block are found when it is read: the fastest way
-// this processor has, or a given slower one. Every way finds the same; tests
-// choose each in turn so that each is reached on any processor.
-enum class BlockScan { kFastest, kSse2, kPortable };
-void UseBlockScan(BlockScan scan);
+// The same, with the observer shown the block.
+bool FillBuffer(FileChannel& channel, BlockObserver& observer, CallSite site);
 
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
@@ -57,22 +63,11 @@ inline void Consume(FileChannel& channel, std::size_t n) {
   channel.position += n;
 }
 
-inline constexpr std::size_t kNoCr = static_cast<std::size_t>(-1);
-
-// The offset within the buffer of the first CR at or after the position and
-// before the limit, or kNoCr; read from the CR bits that FillBuffer set, so
-// it costs a few instructions, not a search.
-inline std::size_t NextCr(const FileChannel& channel) {
-  constexpr std::size_t kWordBits = 64;
-  std::size_t word = channel.position / kWordBits;
-  if (word >= channel.cr_bits.size()) return kNoCr;
-  std::uint64_t bits =
-      channel.cr_bits[word] & (~std::uint64_t{0} << (channel.position % kWordBits));
-  while (bits == 0) {
-    if (++word == channel.cr_bits.size()) return kNoCr;
-    bits = channel.cr_bits[word];
-  }
-  return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
+// Bytes fetched from the operating system that no take has delivered yet:
+// the buffer's from the position on, those from a 0x1A on included. Read
+// only by the dry run, to find where a scan stopped.
+inline std::size_t UnreadFetchedBytes(const FileChannel& channel) {
+  return channel.count - channel.position;
 }
 
 // True when no byte of data remains on the channel; consumes nothing.

@@ -177,7 +177,7 @@ OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& 
   OpenTarget target;
   if ((target.device = ParseDeviceName(name))) {
     if (run.channels.Find(request.number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen, site);
-    SerialSettingsOf(*target.device, site);
+    target.serial = SerialSettingsOf(*target.device, site);
     const DeviceRoute route = RouteOf(target.device->device, request.mode);
     if (route == DeviceRoute::kBadMode) Raise(ErrorCode::kBadFileMode, site);
     if (route == DeviceRoute::kUnavailable) Raise(ErrorCode::kDeviceUnavailable, site);
@@ -216,8 +216,7 @@ FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenReque
   channel.console_writer = console_writer;
   if (console_writer) channel.identity.reset();  // SCRN: is no host file
   if (IsSerialPort(device.device)) {
-    const Condition configured =
-        run.os.ConfigureSerialLine(channel.handle, SerialSettingsOf(device, site));
+    const Condition configured = run.os.ConfigureSerialLine(channel.handle, target.serial);
     if (configured != Condition::kOk) {
       ReleaseChannel(run, channel.number);
       RaiseRefusal(RefusedCall::kSerialLine, configured, true, site);

@@ -37,6 +37,7 @@ struct HostFile {
 // device name with a colon, or a resolved file name and its host file.
 struct OpenTarget {
   std::optional<DeviceName> device;
+  platform::SerialSettings serial;  // COM1: and COM2: only
   ResolvedName resolved;
   HostFile host;
 };

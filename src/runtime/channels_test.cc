@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "support/error_of.h"
 
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::Condition;
 using platform::FakePlatform;
 
@@ -24,7 +27,7 @@ void MakeBoard(FakePlatform& os) {
   os.SetLock("/bbs/locked.log", FakePlatform::Lock::kWrite);
   os.AddFile("/bbs/readlock.log", "x");
   os.SetLock("/bbs/readlock.log", FakePlatform::Lock::kRead);
-  os.AddCharacterDevice("/dev/null");
+  os.AddDevice(platform::HostDevice::kNull);
 }
 
 TEST(OpenForInputTest, EveryRefusalGivesItsError) {
@@ -79,21 +82,12 @@ TEST(OpenForInputTest, RefusalsThatOnlyTheFakeCanProduce) {
   for (const Case c : {Case{Condition::kAccessDenied, 75}, Case{Condition::kTooManyFiles, 67},
                        Case{Condition::kLockConflict, 70}, Case{Condition::kPathNotFound, 76},
                        Case{Condition::kIoError, 53}}) {
-    // Fail the open itself, whatever the lookups before it cost.
-    int open_call = 0;
-    {
-      FakePlatform probe;
-      MakeBoard(probe);
-      RunContext probe_run(probe);
-      OpenForInput(probe_run, "callers.log", 1);
-      for (std::size_t i = 0; i < probe.CallLog().size(); ++i) {
-        if (probe.CallLog()[i].rfind("OpenForReading", 0) == 0) open_call = static_cast<int>(i) + 1;
-      }
-    }
-    FakePlatform failing;
-    MakeBoard(failing);
+    // The open itself fails, whatever the lookups before it.
+    FakePlatform os;
+    MakeBoard(os);
+    platform::FaultInjector failing(os);
     RunContext failing_run(failing);
-    failing.FailCall(open_call, c.condition);
+    failing.Add({Call::kOpenForReading, c.condition, 0, "/bbs/Callers.Log"});
     EXPECT_EQ(ErrorOf([&] { OpenForInput(failing_run, "callers.log", 1); }), c.error)
         << platform::ConditionName(c.condition);
   }
@@ -139,6 +133,52 @@ TEST(OpenForInputTest, SameFileRules) {
   EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "KYBD:", 1); }), 55);
 }
 
+// The check-only path finds what the checks of an open find, and opens,
+// creates and changes nothing, whatever it finds.
+TEST(CheckOpenTest, ChecksWithoutOpening) {
+  struct Case {
+    const char* name;
+    ChannelMode mode;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"callers.log", ChannelMode::kInput, 0},
+      {"new.txt", ChannelMode::kOutput, 0},
+      {"missing.log", ChannelMode::kInput, 0},  // found only by the open
+      {"", ChannelMode::kOutput, 52},
+      {"a,b", ChannelMode::kOutput, 64},
+      {"*.txt", ChannelMode::kOutput, 64},
+      {"d:new.txt", ChannelMode::kOutput, 68},
+      {"KYBD:", ChannelMode::kOutput, 54},
+      {"LPT1:", ChannelMode::kInput, 54},
+      {"PIPE:", ChannelMode::kOutput, 68},
+      {"COM1:9600,X", ChannelMode::kOutput, 64},
+      {"open.txt", ChannelMode::kOutput, 55},     // the channel is in use
+      {"CALLERS.LOG", ChannelMode::kOutput, 55},  // the file is open on channel 3
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    MakeBoard(os);
+    platform::CallRecorder calls(os);
+    RunContext run(calls);
+    OpenForInput(run, "callers.log", 3);
+    if (std::string_view(c.name) == "open.txt") OpenForInput(run, "callers.log", 2);
+    const std::size_t calls_before = calls.Calls().size();
+    EXPECT_EQ(ErrorOf([&] {
+                CheckOpen(run, c.name, OpenRequest{2, c.mode, true});
+              }),
+              c.error)
+        << c.name;
+    EXPECT_FALSE(os.Exists("/bbs/new.txt")) << c.name;
+    for (std::size_t i = calls_before; i < calls.Calls().size(); ++i) {
+      const platform::RecordedCall& call = calls.Calls()[i];
+      EXPECT_TRUE(call.call != Call::kOpenForReading && call.call != Call::kOpenForWriting &&
+                  call.call != Call::kOpenStandardStream && call.call != Call::kCreateFile)
+          << c.name << ": " << platform::CallRecorder::Describe(call);
+    }
+  }
+}
+
 TEST(CloseChannelTest, ClosingIsIdempotentAndReleasesEverything) {
   FakePlatform os;
   MakeBoard(os);
@@ -160,9 +200,10 @@ TEST(CloseChannelTest, ARefusedCloseStillReleasesTheChannel) {
        {std::pair{Condition::kIoError, 75}, std::pair{Condition::kLockConflict, 70}}) {
     FakePlatform os;
     MakeBoard(os);
-    RunContext run(os);
+    platform::FaultInjector faults(os);
+    RunContext run(faults);
     OpenForInput(run, "callers.log", 1);
-    os.FailCall(os.CallCount() + 1, condition);
+    faults.FailNext(Call::kClose, condition);
     EXPECT_EQ(ErrorOf([&] { CloseChannel(run, 1); }), error);
     EXPECT_EQ(run.channels.Find(1), nullptr);
     EXPECT_EQ(run.memory.InUse(), 0u);

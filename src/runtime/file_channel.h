@@ -2,7 +2,6 @@
 #ifndef BRINDLEX_RUNTIME_FILE_CHANNEL_H_
 #define BRINDLEX_RUNTIME_FILE_CHANNEL_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,10 +45,6 @@ struct FileChannel {
   std::size_t position = 0;  // reading: the next byte to deliver
   std::size_t limit = 0;     // reading: where the data end within the buffer (a 0x1A, or count)
   bool end_met = false;      // reading: the data have ended; final
-  bool holds_nul = false;    // reading: the buffered data hold a NUL byte
-  // reading: bit i (of word i / 64) is set when buffer[i] is a CR below the
-  // limit; filled with the buffer, so a line end is found without a search.
-  std::array<std::uint64_t, kDiskBufferSize / 64> cr_bits{};
 
   // Writing side.
   std::uint8_t column = 0;   // bytes since the last CR, those below 0x20 not counted; modulo 256

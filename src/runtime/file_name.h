@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "runtime/call_site.h"
 
@@ -23,10 +24,7 @@ struct ResolvedName {
   std::vector<Component> components;
 };
 
-// A letter a to z as its capital; every other byte unchanged.
-constexpr char Capital(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using platform::Capital;
 
 // Raises 64 "Bad file name" for a name that breaks the rules and 68 "Device
 // unavailable" for a drive that does not exist or whose current directory

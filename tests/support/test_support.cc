@@ -1,23 +1,27 @@
 #include "support/test_support.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace brindlex::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brindlex-test-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
+  // create_directory() is false for a name that exists already, so a name
+  // another test or process took is never shared.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / ("brindlex-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -49,60 +53,8 @@ bool FileExists(const std::string& path) {
          std::filesystem::file_type::not_found;
 }
 
-namespace {
-RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child);
-}  // namespace
-
-std::string ExecutablePath() {
-  return BRINDLEX_EXECUTABLE;
-}
-
 std::string SourcePath(std::string_view relative) {
   return std::string(BRINDLEX_SOURCE_DIR) + "/" + std::string(relative);
 }
-
-RunResult RunBrindlex(const std::string& directory, const std::string& environment) {
-  return RunBrindlexIn(directory, environment, {});
-}
-
-RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child) {
-  return RunBrindlexIn(directory, {}, in_child);
-}
-
-namespace {
-RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child) {
-  TempDir scratch;
-  const std::string output_path = scratch / "stdout";
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    std::FILE* in = std::freopen("/dev/null", "rb", stdin);
-    std::FILE* out = std::freopen(output_path.c_str(), "wb", stdout);
-    if (in == nullptr || out == nullptr) _exit(127);
-    // Only the standard streams go to the program: the test runner's own
-    // handles would count against a lowered handle limit.
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    if (in_child) in_child();
-    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
-    if (!environment.empty()) env_strings.push_back(environment);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = ExecutablePath();
-    char* argv[] = {exe.data(), nullptr};
-    execve(exe.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult result;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFileBytes(output_path);
-  return result;
-}
-}  // namespace
 
 }  // namespace brindlex::testing

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindlex::testing {
 
@@ -44,6 +45,10 @@ RunResult RunBrindlex(const std::string& directory, const std::string& environme
 // program starts (after the redirections): to set a resource limit, replace a
 // standard stream or drop privileges. It must only make system calls.
 RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child);
+
+// The same, with these arguments after the program's name.
+RunResult RunBrindlexWithArguments(const std::string& directory,
+                                   const std::vector<std::string>& arguments);
 
 // The path of the built executable and of the source tree.
 std::string ExecutablePath();

@@ -1,4 +1,4 @@
-#include "app/recent_callers.h"
+#include "runtime/recent_callers.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(RecentCallersTest, KeepsTheLastCapacityEntriesOldestFirst) {
     RecentCallers callers;
     callers.Capacity = c.capacity;
     for (int r = 1; r <= c.records; ++r) {
-      AddCaller(callers, HeldText(memory, "r" + std::to_string(r)));
+      std::string entry = "r" + std::to_string(r);
+      AddCaller(callers, memory, entry);
     }
     EXPECT_EQ(Slots(callers), c.expected) << "capacity " << c.capacity << ", " << c.records;
   }
@@ -48,7 +49,10 @@ TEST(RecentCallersTest, TwentyOfTwentyFiveAndDroppedEntriesFreeTheirMemory) {
   {
     RecentCallers callers;
     callers.Capacity = 20;
-    for (int r = 1; r <= 25; ++r) AddCaller(callers, HeldText(memory, "r" + std::to_string(r)));
+    for (int r = 1; r <= 25; ++r) {
+      std::string entry = "r" + std::to_string(r);
+      AddCaller(callers, memory, entry);
+    }
     ASSERT_EQ(callers.Count, 20);
     EXPECT_EQ(callers.Slot(1).bytes(), "r6");
     EXPECT_EQ(callers.Slot(20).bytes(), "r25");

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Windows preset and runs its tests under wine in a fresh prefix:
+# the wine server is started before CTest and stopped after, whatever
+# happens. As root, drive E: is a 64 KiB tmpfs, for the disk-full cases.
+# Usage: scripts/test-windows.sh [CTEST-ARGUMENT...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+build=build/windows
+prefix=$PWD/$build/wine
+drives=$prefix.drives
+small=$drives/e
+
+cleanup() {
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  if mountpoint -q "$small"; then umount "$small" || true; fi
+}
+trap cleanup EXIT
+
+# A fresh prefix (the build's test discovery used one of its own).
+cleanup
+rm -rf "$prefix" "$drives"
+mkdir -p "$drives/d"
+if [ "$(id -u)" -eq 0 ] && mkdir -p "$small" && mount -t tmpfs -o size=64k tmpfs "$small"; then
+  echo "drive E: is a 64 KiB tmpfs"
+else
+  rmdir "$small" 2>/dev/null || true
+  echo "drive E: is not mapped (not root): the disk-full cases are skipped"
+fi
+# Prepares the prefix and starts the server and wine's services, with
+# streams of their own.
+scripts/wine-run.sh "$prefix" cmd /c exit </dev/null >/dev/null 2>&1
+
+ctest --preset windows "$@"

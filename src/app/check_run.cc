@@ -1,0 +1,324 @@
+#include "app/check_run.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/console_writer.h"
+#include "app/line_replay.h"
+#include "app/program.h"
+#include "config/settings.h"
+#include "log/caller_log.h"
+#include "report/report_check.h"
+#include "runtime/byte_source.h"
+#include "runtime/channels.h"
+#include "runtime/program_end.h"
+#include "runtime/recent_callers.h"
+#include "runtime/run_context.h"
+
+namespace brindlex {
+namespace {
+
+using platform::Condition;
+using platform::Handle;
+
+constexpr int kInputChannel = 1;
+constexpr std::size_t kDiscardedTail = 27;
+
+// The platform of the dry run: every call goes to the real one, and the
+// bytes read on each handle are kept for a LineReplay, all but the last
+// block fed at once and the last block held, so that the lines up to any
+// point of that block can be told.
+class ReadTap final : public platform::Platform {
+ public:
+  explicit ReadTap(platform::Platform& os) : os_(os) {}
+
+  // The lines of what was read on the handle, up to `unread` bytes before
+  // the end of what was fetched.
+  LineReplay ReplayUpTo(Handle handle, std::size_t unread) const {
+    const auto found = taps_.find(handle);
+    if (found == taps_.end()) return {};
+    LineReplay replay = found->second.replay;
+    const std::string& last = found->second.last_block;
+    replay.Feed(std::string_view(last).substr(0, last.size() - std::min(unread, last.size())));
+    return replay;
+  }
+
+  std::optional<std::string> Environment(std::string_view name) override {
+    return os_.Environment(name);
+  }
+  bool IsTerminal(platform::StandardStream stream) override { return os_.IsTerminal(stream); }
+  int TerminalColumns() override { return os_.TerminalColumns(); }
+  bool LocaleIsCp437() override { return os_.LocaleIsCp437(); }
+  bool WriteStandardOutput(std::string_view bytes) override {
+    return os_.WriteStandardOutput(bytes);
+  }
+  void IgnoreBreak() override { os_.IgnoreBreak(); }
+  void RestoreBreak() override { os_.RestoreBreak(); }
+  void WaitForKey() override { os_.WaitForKey(); }
+  std::uint16_t LoadAddress() override { return os_.LoadAddress(); }
+  Condition CurrentDrive(platform::Drive* drive) override { return os_.CurrentDrive(drive); }
+  Condition QueryDrive(platform::Drive drive) override { return os_.QueryDrive(drive); }
+  Condition CurrentDirectory(platform::Drive drive,
+                             std::vector<platform::HostName>* directories) override {
+    return os_.CurrentDirectory(drive, directories);
+  }
+  std::string HostPath(platform::Drive drive, std::span<const platform::PathComponent> components,
+                       platform::PathUse use) override {
+    return os_.HostPath(drive, components, use);
+  }
+  std::string DevicePath(platform::HostDevice device, platform::Access access) override {
+    return os_.DevicePath(device, access);
+  }
+  Condition Identify(const std::string& host_path, platform::FileIdentity* identity) override {
+    return os_.Identify(host_path, identity);
+  }
+  Condition OpenForReading(const std::string& host_path, platform::OpenedFile* file) override {
+    return Opened(os_.OpenForReading(host_path, file), *file);
+  }
+  Condition OpenForWriting(const std::string& host_path, platform::OpenedFile* file) override {
+    return Opened(os_.OpenForWriting(host_path, file), *file);
+  }
+  Condition CreateFile(const std::string& host_path) override { return os_.CreateFile(host_path); }
+  Condition ProbeWriting(const std::string& host_path) override {
+    return os_.ProbeWriting(host_path);
+  }
+  Condition OpenStandardStream(platform::StandardStream stream,
+                               platform::OpenedFile* file) override {
+    return Opened(os_.OpenStandardStream(stream, file), *file);
+  }
+  Condition SetRawMode(Handle handle) override { return os_.SetRawMode(handle); }
+  Condition ConfigureSerialLine(Handle handle, const platform::SerialSettings& settings) override {
+    return os_.ConfigureSerialLine(handle, settings);
+  }
+  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override {
+    const Condition condition = os_.Read(handle, into, got);
+    if (condition == Condition::kOk) {
+      Tap& tap = taps_[handle];
+      tap.replay.Feed(tap.last_block);
+      tap.last_block.assign(into.data(), *got);
+    }
+    return condition;
+  }
+  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
+    return os_.Write(handle, bytes, stored);
+  }
+  Condition Truncate(Handle handle) override { return os_.Truncate(handle); }
+  Condition Close(Handle handle) override { return os_.Close(handle); }
+
+ private:
+  struct Tap {
+    LineReplay replay;
+    std::string last_block;
+  };
+
+  // A handle number is used again after a close: a new open starts afresh.
+  Condition Opened(Condition condition, const platform::OpenedFile& file) {
+    if (condition == Condition::kOk) taps_[file.handle] = Tap{};
+    return condition;
+  }
+
+  platform::Platform& os_;
+  std::map<Handle, Tap> taps_;
+};
+
+enum class Stage { kSettings, kLogOpen, kReport, kScan, kEnd };
+
+// What the dry run has learnt so far, for the account of a failure.
+struct Progress {
+  Stage stage = Stage::kSettings;
+  std::string log_file;
+  std::string report_file;
+};
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// The lines read so far on channel 1, up to where its reader stopped.
+std::optional<LineReplay> InputReplay(RunContext& run, const ReadTap& tap, std::string* path) {
+  const FileChannel* channel = run.channels.Find(kInputChannel);
+  if (channel == nullptr) return std::nullopt;
+  *path = channel->path;
+  return tap.ReplayUpTo(channel->handle, UnreadFetchedBytes(*channel));
+}
+
+// What is wrong with the record whose detail line was the last line read.
+std::string DetailFault(const LineReplay& replay) {
+  const std::string marker = std::to_string(replay.marker_line());
+  const std::size_t length = replay.last_line_length();
+  if (length < kDiscardedTail) {
+    return "the detail line of the record that begins in line " + marker + " is " +
+           std::to_string(length) + " bytes long, shorter than 27 bytes";
+  }
+  const std::string_view line = replay.last_line();
+  const std::string_view kept = line.substr(0, std::min(line.size(), length - kDiscardedTail));
+  if (kept.find("called at") == std::string_view::npos) {
+    return "the detail line of the record that begins in line " + marker +
+           " has no \"called at\" before its last 27 bytes";
+  }
+  return "the detail line of the record that begins in line " + marker + " does not fit";
+}
+
+// The line after the error report: the file, the line and, for the caller
+// log, what is wrong with the record.
+std::string WhereItFailed(RunContext& run, const ReadTap& tap, const Progress& progress,
+                          const RunTimeError& error) {
+  std::string path;
+  std::optional<LineReplay> replay;
+  switch (progress.stage) {
+    case Stage::kSettings:
+      replay = InputReplay(run, tap, &path);
+      if (!replay) return "At the open of brindlex.dat.";
+      break;
+    case Stage::kLogOpen: return "At the open of the caller log " + Quoted(progress.log_file) + ".";
+    case Stage::kReport:
+      return "In the report file " + Quoted(progress.report_file) +
+             ", which a run opens before it scans the caller log.";
+    case Stage::kScan:
+      replay = InputReplay(run, tap, &path);
+      if (!replay) return "In the caller log " + Quoted(progress.log_file) + ".";
+      break;
+    case Stage::kEnd: return "While the files were closed.";
+  }
+
+  std::uint64_t line = 0;
+  std::string what;
+  switch (error.code()) {
+    case ErrorCode::kOutOfStringSpace:
+      line = replay->lines() + 1;
+      what = replay->in_line() || !replay->last_was_detail()
+                 ? "the line is too long to be held in text memory"
+                 : "this line is too long to be held, or the entry of line " +
+                       std::to_string(replay->lines()) + " does not fit";
+      break;
+    case ErrorCode::kPermissionDenied:
+    case ErrorCode::kPathFileAccessError:
+    case ErrorCode::kDeviceIoError:
+      line = replay->lines() + 1;
+      what = "a read of the file failed";
+      break;
+    default:
+      replay->EndOfData();
+      line = replay->line_of_last_byte();
+      if (progress.stage == Stage::kSettings) {
+        if (error.code() == ErrorCode::kInputPastEndOfFile) {
+          what = "the data end before all four fields are read";
+        }
+      } else if (error.code() == ErrorCode::kInputPastEndOfFile && replay->awaiting_detail()) {
+        what = "a marker line is the last line, without its detail line";
+      } else if (error.code() == ErrorCode::kIllegalFunctionCall && replay->last_was_detail()) {
+        what = DetailFault(*replay);
+      }
+      break;
+  }
+  std::string text = "In " + path + ", line " + std::to_string(line);
+  if (!what.empty()) text += ": " + what;
+  text += ".";
+  if (replay->lf_only()) text += " Its lines end in LF alone, which ends no line.";
+  return text;
+}
+
+// One text, so that a long finding stays on its label's line.
+void ShowFinding(ConsoleOutput& console, std::string_view label, std::string_view text) {
+  console.ConsoleWrite(std::string(label) + std::string(text));
+  console.ConsoleEndLine();
+}
+
+// The run's steps up to the end of the scan, with the report only checked,
+// then the findings.
+void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Progress& progress) {
+  console.ConsoleWrite(kBanner);
+  console.ConsoleEndLine();
+  console.ConsoleEndLine();
+  console.ConsoleWrite("\xFE Reading --> Brindlex.dat");
+  console.ConsoleEndLine();
+
+  RecentCallers callers;
+  const Settings settings = LoadSettings(run);
+  callers.Capacity = settings.MaxCallers;
+  progress.log_file = settings.LogFile.view();
+  progress.report_file = settings.ReportFile.view();
+
+  console.ConsoleWrite("\xFE Reading --> ");
+  console.ConsoleWrite(settings.LogFile.view());
+  console.ConsoleEndLine();
+  progress.stage = Stage::kLogOpen;
+  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kInputChannel);
+  progress.stage = Stage::kReport;
+  const ReportCheck report = CheckReport(run, settings.ReportFile.view());
+  progress.stage = Stage::kScan;
+  ScanCallerLog(run, log, callers);
+
+  LineReplay replay = tap.ReplayUpTo(log.handle, UnreadFetchedBytes(log));
+  replay.EndOfData();
+  const auto count = [](std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+  };
+
+  ShowFinding(console, "LogFile:    ", Quoted(settings.LogFile.view()));
+  ShowFinding(console, "ReportFile: ", Quoted(settings.ReportFile.view()));
+  ShowFinding(console, "Title:      ", Quoted(settings.Title.view()));
+  ShowFinding(console, "MaxCallers: ", std::to_string(settings.MaxCallers));
+  ShowFinding(console, "Caller log: ",
+              log.path + ", " + count(replay.records(), "record", "records") + " in " +
+                  count(replay.lines(), "line", "lines"));
+  if (replay.lf_only()) {
+    ShowFinding(console, "            ", "its lines end in LF alone, which ends no line");
+  }
+  std::string written;
+  switch (report.kind) {
+    case ReportCheck::Kind::kExistingFile: written = ", the existing file "; break;
+    case ReportCheck::Kind::kNewFile: written = ", a new file "; break;
+    case ReportCheck::Kind::kDevice:
+      written = report.host_path.empty() ? "" : ", the device ";
+      break;
+  }
+  ShowFinding(console, "Report:     ", report.dos_path + written + report.host_path);
+  ShowFinding(console,
+              "Kept:       ", count(static_cast<std::uint64_t>(callers.Count), "entry", "entries"));
+  ShowFinding(console, "Newest:     ",
+              callers.Count > 0 ? callers.Slot(callers.Count).view() : "(none kept)");
+  progress.stage = Stage::kEnd;
+  CloseAllChannels(run);
+}
+
+}  // namespace
+
+int RunCheck(platform::Platform& host) {
+  ReadTap os(host);
+  std::optional<RunContext> context;
+  try {
+    context.emplace(os);
+  } catch (const std::bad_alloc&) {
+    os.WriteStandardOutput("Out of memory");
+    return kNormalExitStatus;
+  }
+  RunContext& run = *context;
+  StartState start = ProgramStart(os);
+  ConsoleWriter console(os,
+                        start.stdout_redirected ? ConsoleForm::kRedirected : ConsoleForm::kScreen,
+                        start.console_width, start.stdout_redirected ? false : os.LocaleIsCp437());
+  run.console = &console;
+  Progress progress;
+  try {
+    try {
+      CheckSteps(run, console, os, progress);
+    } catch (const std::bad_alloc&) {
+      Raise(ErrorCode::kOutOfMemory);
+    }
+  } catch (const RunTimeError& error) {
+    const std::string where = WhereItFailed(run, os, progress, error);
+    start.stdin_redirected = true;  // the dry run never waits for a key
+    const int status = ErrorEnd(run, start, error);
+    os.WriteStandardOutput(where + "\r\n");
+    return status;
+  }
+  return NormalEnd(run);
+}
+
+}  // namespace brindlex

@@ -1,0 +1,68 @@
+// LineReplay: the lines and caller records of bytes already read, split by
+// the rules of the scan's line reader, for the dry run's account of a file.
+// The run itself never uses it, so it costs a normal run nothing.
+#ifndef BRINDLEX_APP_LINE_REPLAY_H_
+#define BRINDLEX_APP_LINE_REPLAY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brindlex {
+
+class LineReplay {
+ public:
+  // Takes the next bytes of the file. A CR ends a line unless the byte
+  // before it in the same line is an LF (a NUL between them separates them);
+  // an LF right after a line-ending CR belongs to that line end; NUL bytes
+  // are no part of a line.
+  void Feed(std::string_view bytes);
+
+  // Ends a line in progress, as the end of the data does.
+  void EndOfData();
+
+  // Lines ended so far.
+  std::uint64_t lines() const { return lines_; }
+  // Bytes of a line have been fed since the last line end.
+  bool in_line() const { return in_line_; }
+  // The number of the line that holds the last byte fed (1 when none was).
+  std::uint64_t line_of_last_byte() const;
+
+  // Records (a marker line and the line after it) whose detail line ended.
+  std::uint64_t records() const { return records_; }
+  // The last line ended was a marker line, so the next line is a detail line.
+  bool awaiting_detail() const { return awaiting_detail_; }
+  // The last line ended, and whether it was a detail line; its marker line's
+  // number. Lines are held to kHeldBytes bytes.
+  static constexpr std::size_t kHeldBytes = 65536;
+  const std::string& last_line() const { return last_line_; }
+  std::size_t last_line_length() const { return last_length_; }
+  bool last_was_detail() const { return last_was_detail_; }
+  std::uint64_t marker_line() const { return marker_line_; }
+
+  // No CR ended a line, but an LF stood in one: the file has Unix line ends.
+  bool lf_only() const { return cr_line_ends_ == 0 && saw_lf_; }
+
+ private:
+  void EndLine();
+
+  std::uint64_t lines_ = 0;
+  bool in_line_ = false;
+  bool after_lf_ = false;
+  bool after_line_end_ = false;
+  bool saw_lf_ = false;
+  std::uint64_t cr_line_ends_ = 0;
+  std::string line_;
+  std::size_t length_ = 0;
+  std::string last_line_;
+  std::size_t last_length_ = 0;
+  bool last_was_detail_ = false;
+  bool awaiting_detail_ = false;
+  std::uint64_t marker_line_ = 0;
+  std::uint64_t records_ = 0;
+};
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_APP_LINE_REPLAY_H_

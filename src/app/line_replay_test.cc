@@ -1,0 +1,81 @@
+#include "app/line_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "log/caller_log.h"
+#include "platform/fake_platform.h"
+#include "runtime/byte_source.h"
+#include "runtime/channels.h"
+
+namespace brindlex {
+namespace {
+
+// The lines the scan's own reader returns for the bytes.
+std::vector<std::string> ReadLines(const std::string& bytes) {
+  platform::FakePlatform os;
+  os.AddFile("/bbs/callers.log", bytes);
+  RunContext run(os);
+  FileChannel& channel = OpenForInput(run, "callers.log", 1);
+  std::vector<std::string> lines;
+  while (!InputAtEnd(channel)) lines.push_back(ReadLine(run, channel).bytes());
+  return lines;
+}
+
+// Any mix of line ends, LF runs and NUL bytes, fed in pieces of any size,
+// gives the lines of the scan's reader: their number, and the last line.
+TEST(LineReplayTest, CountsTheLinesOfTheScansReader) {
+  std::mt19937 random(12);
+  const std::string alphabet("\r\n\0aC", 5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    const std::vector<std::string> lines = ReadLines(bytes);
+
+    LineReplay replay;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t piece = 1 + random() % 7;
+      replay.Feed(std::string_view(bytes).substr(at, piece));
+      at += piece;
+    }
+    replay.EndOfData();
+    ASSERT_EQ(replay.lines(), lines.size()) << testing::PrintToString(bytes);
+    if (!lines.empty()) {
+      ASSERT_EQ(replay.last_line(), lines.back()) << testing::PrintToString(bytes);
+      ASSERT_EQ(replay.last_line_length(), lines.back().size());
+    }
+    ASSERT_EQ(replay.line_of_last_byte(), std::max<std::size_t>(lines.size(), 1));
+  }
+}
+
+TEST(LineReplayTest, PairsMarkerAndDetailLines) {
+  LineReplay replay;
+  replay.Feed("x\r\nCALLER #1\r\nCALLER #2\r\nCALLER #3\r\ny\rCALLER");
+  EXPECT_EQ(replay.lines(), 5u);
+  EXPECT_EQ(replay.records(), 2u) << "the second marker is the first one's detail line";
+  EXPECT_TRUE(replay.in_line());
+  EXPECT_EQ(replay.line_of_last_byte(), 6u);
+  replay.Feed(" #4\r\n");
+  EXPECT_TRUE(replay.awaiting_detail());
+  EXPECT_EQ(replay.marker_line(), 6u);
+  EXPECT_EQ(replay.line_of_last_byte(), 6u);
+  replay.Feed("A called at\r\n");
+  EXPECT_TRUE(replay.last_was_detail());
+  EXPECT_EQ(replay.records(), 3u);
+  EXPECT_FALSE(replay.lf_only());
+}
+
+TEST(LineReplayTest, TellsUnixLineEnds) {
+  LineReplay replay;
+  replay.Feed("CALLER #1\nA called at\n");
+  replay.EndOfData();
+  EXPECT_EQ(replay.lines(), 1u);
+  EXPECT_TRUE(replay.lf_only());
+}
+
+}  // namespace
+}  // namespace brindlex

@@ -1,0 +1,142 @@
+// Every block kernel marks every block alike, and every one reads every log
+// alike, on any processor: each kernel this processor runs is tried.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "log/block_marks.h"
+#include "log/caller_log.h"
+#include "platform/fake_platform.h"
+#include "runtime/byte_source.h"
+#include "runtime/channels.h"
+#include "runtime/recent_callers.h"
+
+namespace brindlex {
+namespace {
+
+// The marks by their definition, byte by byte.
+BlockMarks MarksOf(const std::string& block, bool* nul_or_eof) {
+  BlockMarks marks;
+  *nul_or_eof = false;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (block[i] == '\r') marks.cr[i / 64] |= bit;
+    const bool after_cr = (i >= 1 && block[i - 1] == '\r') || (i >= 2 && block[i - 2] == '\r');
+    if (block[i] == 'C' && after_cr) marks.candidate[i / 64] |= bit;
+    if (block[i] == '\0' || block[i] == '\x1A') *nul_or_eof = true;
+  }
+  return marks;
+}
+
+TEST(BlockKernelTest, EveryKernelMarksEveryBlockAlike) {
+  std::mt19937 random(11);
+  const char alphabet[] = {'\r', '\n', 'C', '\0', '\x1A', 'x', 'C', '\r'};
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t n = round < 513 ? static_cast<std::size_t>(round) : random() % 513;
+    std::string block(n, 'x');
+    const unsigned spread = 1 + random() % 8;
+    for (char& byte : block) {
+      if (random() % spread == 0) byte = alphabet[random() % sizeof alphabet];
+    }
+    if (round % 3 == 0) {
+      for (char& byte : block) {
+        if (byte == '\0' || byte == '\x1A') byte = 'y';
+      }
+    }
+    bool expected_alarm = false;
+    const BlockMarks expected = MarksOf(block, &expected_alarm);
+    // Bytes past n hold what an earlier block left: CRs, "C"s, NULs.
+    std::vector<char> buffer(kDiskBufferSize, '\r');
+    for (std::size_t i = n; i < buffer.size(); i += 3) buffer[i] = 'C';
+    std::memcpy(buffer.data(), block.data(), n);
+    for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
+      BlockMarks marks;
+      marks.cr.fill(~std::uint64_t{0});
+      marks.candidate.fill(~std::uint64_t{0});
+      const bool alarm = kernel(buffer.data(), n, marks);
+      EXPECT_EQ(marks.cr, expected.cr) << "round " << round;
+      EXPECT_EQ(marks.candidate, expected.candidate) << "round " << round;
+      if (expected_alarm) {
+        EXPECT_TRUE(alarm) << "round " << round;
+      }
+    }
+  }
+}
+
+// What a scan of the log gives: the kept entries, or the error number.
+std::string ScanResult(const std::string& log, BlockKernel kernel) {
+  platform::FakePlatform os;
+  os.AddFile("/bbs/callers.log", log);
+  RunContext run(os);
+  RecentCallers callers;
+  callers.Capacity = 20;
+  std::string result;
+  try {
+    ScanCallerLog(run, OpenForInput(run, "callers.log", 1), callers, kernel);
+  } catch (const RunTimeError& error) {
+    result = "error " + std::to_string(error.number()) + "; ";
+  }
+  for (int k = 1; k <= callers.Count; ++k) result += callers.Slot(k).bytes() + "|";
+  return result;
+}
+
+// The lines ReadLine returns, one after another, then how the reading ended.
+std::string LinesOf(const std::string& log, BlockKernel kernel) {
+  platform::FakePlatform os;
+  os.AddFile("/bbs/callers.log", log);
+  RunContext run(os);
+  FileChannel& channel = OpenForInput(run, "callers.log", 1);
+  std::string lines;
+  try {
+    while (!InputAtEnd(channel)) lines += ReadLine(run, channel, kernel).bytes() + "|";
+  } catch (const RunTimeError& error) {
+    lines += "error " + std::to_string(error.number());
+  }
+  return lines;
+}
+
+// Logs that put CRs, LFs, NULs and 0x1A bytes at every place a block can
+// have them: records, line ends on word and block edges, short last blocks.
+std::vector<std::string> Logs() {
+  std::vector<std::string> logs;
+  std::mt19937 random(7);
+  const std::string record =
+      "CALLER #1\r\nJOHN DOE called at 10:15 on 09/16/91   2400 baud, node 1      \r\n";
+  for (int n = 0; n < 300; ++n) {
+    std::string log;
+    const std::size_t size = random() % 1600;
+    while (log.size() < size) {
+      switch (random() % 8) {
+        case 0: log += record; break;
+        case 1: log += '\r'; break;
+        case 2: log += '\n'; break;
+        case 3: log += '\0'; break;
+        case 4:
+          if (random() % 10 == 0) log += '\x1A';
+          break;
+        default: log += static_cast<char>('A' + random() % 26); break;
+      }
+    }
+    logs.push_back(log);
+  }
+  return logs;
+}
+
+TEST(BlockKernelTest, EveryKernelReadsEveryLogAlike) {
+  const std::vector<std::string> logs = Logs();
+  const BlockKernel portable = PortableBlockKernel();
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::string scan = ScanResult(logs[i], portable);
+    const std::string lines = LinesOf(logs[i], portable);
+    for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
+      EXPECT_EQ(ScanResult(logs[i], kernel), scan) << "log " << i;
+      EXPECT_EQ(LinesOf(logs[i], kernel), lines) << "log " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brindlex

@@ -1,0 +1,292 @@
+#include "log/line_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/run_time_error.h"
+
+namespace brindlex {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr std::size_t kMarkerLength = kMarker.size();
+constexpr std::size_t kWordBits = BlockMarks::kWordBits;
+
+// A line fails for want of memory long before it could outgrow a text.
+static_assert(TextMemory::kCapacity / 2 < kMaxTextLength);
+
+// The whole line, as ReadLine returns it.
+class WholeLine {
+ public:
+  explicit WholeLine(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
+  void Append(std::string_view piece) { bytes_.append(piece); }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  std::string& bytes_;
+};
+
+// A line that is only measured: its length and its first bytes, enough for
+// the marker test.
+class MeasuredLine {
+ public:
+  void Append(std::string_view piece) {
+    if (size_ < kMarkerLength) {
+      const std::size_t n = std::min(kMarkerLength - size_, piece.size());
+      std::memcpy(head_ + size_, piece.data(), n);
+    }
+    size_ += piece.size();
+  }
+  std::size_t size() const { return size_; }
+  std::string_view head() const { return {head_, std::min(size_, kMarkerLength)}; }
+
+ private:
+  char head_[kMarkerLength] = {};
+  std::size_t size_ = 0;
+};
+
+// Appends a run of bytes that holds no line end; NUL bytes are dropped.
+template <typename Line>
+void AppendDroppingNul(bool holds_nul, Line& line, std::string_view bytes) {
+  if (!holds_nul) {
+    line.Append(bytes);
+    return;
+  }
+  while (!bytes.empty()) {
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    if (nul == nullptr) {
+      line.Append(bytes);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
+    line.Append(bytes.substr(0, at));
+    bytes.remove_prefix(at + 1);
+  }
+}
+
+// Clears the bits at `limit` and beyond.
+void ClearFrom(std::size_t limit, std::array<std::uint64_t, BlockMarks::kWords>& bits) {
+  for (std::size_t w = 0; w < bits.size(); ++w) {
+    const std::size_t first = w * kWordBits;
+    if (limit <= first) {
+      bits[w] = 0;
+    } else if (limit - first < kWordBits) {
+      bits[w] &= (std::uint64_t{1} << (limit - first)) - 1;
+    }
+  }
+}
+
+// The first set bit at or after `from`, or `none`.
+std::size_t FirstBitFrom(const std::array<std::uint64_t, BlockMarks::kWords>& bits,
+                         std::size_t from, std::size_t none) {
+  std::size_t word = from / kWordBits;
+  if (word >= bits.size()) return none;
+  std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % kWordBits));
+  while (left == 0) {
+    if (++word == bits.size()) return none;
+    left = bits[word];
+  }
+  return word * kWordBits + static_cast<std::size_t>(std::countr_zero(left));
+}
+
+}  // namespace
+
+bool IsMarkerLine(std::string_view line) {
+  return line.size() >= kMarkerLength &&
+         std::memcmp(line.data(), kMarker.data(), kMarkerLength) == 0;
+}
+
+LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
+    : memory_(memory), channel_(channel), kernel_(kernel), site_(site) {
+  if (channel_.position < channel_.limit) {
+    may_hold_nul_ = SeeBlock(channel_.buffer.data(), channel_.limit);
+    ClearFrom(channel_.limit, marks_.cr);
+    ClearFrom(channel_.limit, marks_.candidate);
+    holds_nul_ =
+        may_hold_nul_ && std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+  }
+}
+
+bool LineReader::SeeBlock(const char* data, std::size_t n) {
+  const BlockKernel kernel =
+      channel_.buffer.size() == kDiskBufferSize ? kernel_ : PortableBlockKernel();
+  may_hold_nul_ = kernel(data, n, marks_);
+  return may_hold_nul_;
+}
+
+bool LineReader::Fill() {
+  if (!FillBuffer(channel_, *this, site_)) return false;
+  holds_nul_ = false;
+  if (may_hold_nul_) {
+    // A 0x1A may have ended the data inside the block.
+    if (channel_.limit < channel_.count) {
+      ClearFrom(channel_.limit, marks_.cr);
+      ClearFrom(channel_.limit, marks_.candidate);
+    }
+    holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+  }
+  return true;
+}
+
+std::size_t LineReader::NextCr(std::size_t from) const {
+  return FirstBitFrom(marks_.cr, from, kNone);
+}
+
+std::size_t LineReader::NextCandidate(std::size_t from) const {
+  return FirstBitFrom(marks_.candidate, from, kNone);
+}
+
+std::size_t LineReader::LastCr(std::size_t from, std::size_t end) const {
+  if (end <= from) return kNone;
+  const std::size_t first_word = from / kWordBits;
+  for (std::size_t word = (end - 1) / kWordBits + 1; word-- > first_word;) {
+    std::uint64_t bits = marks_.cr[word];
+    if (word == first_word) bits &= ~std::uint64_t{0} << (from % kWordBits);
+    if (word == (end - 1) / kWordBits && end % kWordBits != 0) {
+      bits &= (std::uint64_t{1} << (end % kWordBits)) - 1;
+    }
+    if (bits != 0) {
+      return word * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(bits));
+    }
+  }
+  return kNone;
+}
+
+std::size_t LineReader::AfterLineEnd(std::size_t cr) const {
+  return channel_.buffer[cr + 1] == kLf ? cr + 2 : cr + 1;
+}
+
+// A CR whose byte before it in the file is an LF of the line is an ordinary
+// byte; a NUL between them, though dropped, still separates them. The room
+// for the line is checked before every refill of the buffer and when the line
+// is complete, before the look at the byte after its CR, so a line too long
+// for text memory fails with 14 before anything further is read.
+template <typename Line>
+void LineReader::ReadWhole(Line& line) {
+  bool after_lf = false;
+  for (;;) {
+    memory_.Require(2 * line.size(), site_);
+    if (AtEnd()) return;  // the data end in the middle of the line
+    const std::string_view data(channel_.buffer.data() + channel_.position,
+                                channel_.limit - channel_.position);
+    if (after_lf && data.front() == kCr) {
+      line.Append(data.substr(0, 1));
+      ++channel_.position;
+      after_lf = false;
+      continue;
+    }
+    const std::size_t cr = NextCr(channel_.position);
+    if (cr == kNone) {
+      AppendDroppingNul(holds_nul_, line, data);
+      channel_.position = channel_.limit;
+      after_lf = data.back() == kLf;
+      continue;
+    }
+    const std::size_t at = cr - channel_.position;
+    AppendDroppingNul(holds_nul_, line, data.substr(0, at));
+    channel_.position = cr + 1;
+    if (at > 0 && data[at - 1] == kLf) {
+      line.Append(data.substr(at, 1));
+      after_lf = false;
+      continue;
+    }
+    memory_.Require(2 * line.size(), site_);
+    if (!AtEnd() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+    return;
+  }
+}
+
+bool LineReader::SkipOneLine() {
+  MeasuredLine line;
+  ReadWhole(line);
+  return IsMarkerLine(line.head());
+}
+
+// In place: a line that lies whole in a block without a NUL, ended by a CR
+// that follows no LF and is not the block's last byte (so the look at the
+// byte after it needs no read). A line within a block is shorter than the
+// block, so its room is checked as the rule checks it, at its end.
+std::string_view LineReader::ReadLine() {
+  if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
+  const char* const bytes = channel_.buffer.data();
+  const std::size_t start = channel_.position;
+  const std::size_t cr = NextCr(start);
+  if (!holds_nul_ && cr != kNone && cr + 1 < channel_.limit &&
+      (cr == start || bytes[cr - 1] != kLf)) {
+    memory_.Require(2 * (cr - start), site_);
+    channel_.position = AfterLineEnd(cr);
+    return {bytes + start, cr - start};
+  }
+  WholeLine line(line_);
+  ReadWhole(line);
+  return line_;
+}
+
+// The lines of a block up to its next marker line are taken without a walk:
+// a marker line starts at the start of a line with "C", and every such place
+// but the block's first line start is a candidate of the block's marks. A
+// candidate is a line start when the CR before it (an LF between them, or
+// not) ends a line, which it does unless an LF stands right before it. The
+// lines before it lie whole in the block; with twice a block free in text
+// memory none of them can fail for room. Whatever the marks cannot settle
+// (a NUL, an LF before a CR, a line that goes on into the next block) is
+// read by the rule, one line, from that line's start.
+bool LineReader::SkipToMarker() {
+  if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return SkipOneLine();
+  const char* const bytes = channel_.buffer.data();
+  const std::size_t limit = channel_.limit;
+  const auto ends_line = [&](std::size_t cr, std::size_t line_start) {
+    return cr == line_start || bytes[cr - 1] != kLf;
+  };
+  std::size_t start = channel_.position;  // a line start, below the limit
+  for (;;) {
+    if (bytes[start] == 'C') {
+      if (start + kMarkerLength > limit) break;
+      if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
+        const std::size_t cr = NextCr(start + kMarkerLength);
+        if (cr == kNone || cr + 1 == limit || !ends_line(cr, start)) break;
+        channel_.position = AfterLineEnd(cr);
+        return true;
+      }
+    }
+    std::size_t next = NextCandidate(start + 1);
+    bool unsure = false;
+    for (; next != kNone; next = NextCandidate(next + 1)) {
+      std::size_t cr = next - 1;
+      if (bytes[cr] != kCr) {
+        if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
+        cr = next - 2;
+      }
+      unsure = !ends_line(cr, start);
+      break;
+    }
+    if (unsure) break;
+    if (next != kNone) {
+      start = next;
+      continue;
+    }
+    // No marker line starts in the rest of the block.
+    const std::size_t last = LastCr(start, limit);
+    if (last == kNone || !ends_line(last, start)) break;
+    if (last + 1 == limit) {
+      // The byte after the CR is in the next block: the rule reads the line
+      // that the CR ends, from its start.
+      const std::size_t before = LastCr(start, last);
+      if (before != kNone && ends_line(before, start)) start = AfterLineEnd(before);
+      break;
+    }
+    start = AfterLineEnd(last);
+    if (start == limit) {
+      channel_.position = start;
+      return false;
+    }
+    break;
+  }
+  channel_.position = start;
+  return SkipOneLine();
+}
+
+}  // namespace brindlex

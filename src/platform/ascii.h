@@ -1,0 +1,15 @@
+// ASCII letter case: the only letter case that DOS names and their host
+// lookup know; bytes from 0x80 up have none.
+#ifndef BRINDLEX_PLATFORM_ASCII_H_
+#define BRINDLEX_PLATFORM_ASCII_H_
+
+namespace brindlex::platform {
+
+// A letter a to z as its capital; every other byte unchanged.
+constexpr char Capital(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace brindlex::platform
+
+#endif  // BRINDLEX_PLATFORM_ASCII_H_
