@@ -14,6 +14,7 @@
 #include "config/settings.h"
 #include "fuzz_check.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
@@ -21,12 +22,11 @@
 namespace brindlex {
 namespace {
 
-bool WritesAnything(const platform::FakePlatform& os) {
-  for (const std::string& call : os.CallLog()) {
-    const std::string_view name = std::string_view(call).substr(0, call.find(' '));
-    if (name == "OpenForWriting" || name == "CreateFile" || name == "Write" || name == "Truncate") {
-      return true;
-    }
+bool WritesAnything(const platform::CallRecorder& calls) {
+  using platform::Call;
+  for (const Call call :
+       {Call::kOpenForWriting, Call::kCreateFile, Call::kWrite, Call::kTruncate}) {
+    if (calls.Count(call) != 0) return true;
   }
   return false;
 }
@@ -34,7 +34,8 @@ bool WritesAnything(const platform::FakePlatform& os) {
 void FuzzLoadSettings(std::string_view bytes) {
   platform::FakePlatform os;
   os.AddFile("/bbs/brindlex.dat", std::string(bytes));
-  RunContext run(os);
+  platform::CallRecorder calls(os);
+  RunContext run(calls);
   try {
     const Settings settings = LoadSettings(run);
     FUZZ_CHECK(settings.MaxCallers <= 20);
@@ -49,7 +50,7 @@ void FuzzLoadSettings(std::string_view bytes) {
   for (const int number : run.channels.OpenNumbers()) ReleaseChannel(run, number);
   FUZZ_CHECK(run.memory.InUse() == 0);
   FUZZ_CHECK(os.OpenHandleCount() == 0);
-  FUZZ_CHECK(!WritesAnything(os));
+  FUZZ_CHECK(!WritesAnything(calls));
   FUZZ_CHECK(os.FileContent("/bbs/brindlex.dat") == std::string(bytes));
 }
 

@@ -30,8 +30,8 @@ void MakeBoard(platform::FakePlatform& os) {
   os.AddFile("/bbs/logs/today.log", "y");
   os.AddFile("/LOGS/X.Y", "");
   os.AddDirectory("/bbs/sub/deep");
-  os.AddCharacterDevice("/dev/null");
-  os.AddCharacterDevice("/dev/ttyS0", "abc");
+  os.AddDevice(platform::HostDevice::kNull);
+  os.AddDevice(platform::HostDevice::kSerial1, "abc");
   os.SetStandardInput("k");
 }
 

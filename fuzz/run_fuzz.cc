@@ -41,7 +41,7 @@ void MakeBoard(FakePlatform& os, std::string_view config, std::string_view log) 
   os.AddFile("/bbs/callers.log", std::string(log));
   os.AddFile("/bbs/report.txt", kOldReport);
   os.AddDirectory("/bbs/reports");
-  os.AddCharacterDevice("/dev/null");
+  os.AddDevice(platform::HostDevice::kNull);
 }
 
 // Every file of the board, by host path, walked through the platform.

@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "support/test_support.h"
 
 namespace brindlex::testing {
@@ -69,12 +70,18 @@ TEST(ConfigEndToEndTest, UnreadableConfigurationFailsBeforeAnyOtherFile) {
 TEST(ConfigEndToEndTest, NoOtherFileIsOpened) {
   for (const Case& c : kCases) {
     platform::FakePlatform os;
+    platform::CallRecorder calls(os);
     os.AddFile("/bbs/CALLERS.LOG", kLog);
     if (c.present) os.AddFile("/bbs/brindlex.dat", c.bytes);
-    EXPECT_EQ(RunProgram(os), 255) << c.what;
-    for (const std::string& call : os.CallLog()) {
-      if (call.rfind("Open", 0) == 0 || call.rfind("CreateFile", 0) == 0) {
-        EXPECT_EQ(call.rfind("OpenForReading /bbs/brindlex.dat ", 0), 0u) << c.what << ": " << call;
+    EXPECT_EQ(RunProgram(calls), 255) << c.what;
+    for (const platform::RecordedCall& call : calls.Calls()) {
+      if (call.call == platform::Call::kOpenForReading ||
+          call.call == platform::Call::kOpenForWriting ||
+          call.call == platform::Call::kOpenStandardStream ||
+          call.call == platform::Call::kCreateFile) {
+        EXPECT_TRUE(call.call == platform::Call::kOpenForReading &&
+                    call.path == "/bbs/brindlex.dat")
+            << c.what << ": " << platform::CallRecorder::Describe(call);
       }
     }
     EXPECT_EQ(os.OpenHandleCount(), 0) << c.what;

@@ -1,26 +1,33 @@
 // Every platform call of a whole run, made to fail in every way it can fail.
 //
-// A clean run of a realistic board is recorded first. Then, for every call N
-// of it and every failure that call can report, the run is repeated with call
-// N failing, and the invariants that operators rely on are checked: the exit
-// status and error number, the console output, the caller log never written,
-// the report file's content, and every file closed.
+// A clean run of a realistic board is recorded first. Then, for every call of
+// it (the n-th call of its kind) and every failure that call can report, the
+// run is repeated with that call failing, and the invariants that operators
+// rely on are checked: the exit status and error number, the console output,
+// the caller log never written, the report file's content, and every file
+// closed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "platform/fake_calls.h"
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::Condition;
 using platform::FakePlatform;
+using platform::RecordedCall;
 
 const char kConfig[] = "callers.log\r\nreport.txt\r\n\"Fault Line BBS\"\r\n10\r\n";
 const std::string kOldReport(700, 'o');
@@ -42,54 +49,53 @@ void MakeBoard(FakePlatform& os) {
   os.AddFile("/bbs/report.txt", kOldReport);
 }
 
-// The name of a logged call, without its arguments.
-std::string CallName(const std::string& logged) {
-  return logged.substr(0, logged.find(' '));
-}
-
 struct Failure {
   Condition condition;
   std::size_t stored = 0;  // for writes: the bytes stored before the failure
 };
 
 // The ways a call can fail.
-std::vector<Failure> FailuresOf(const std::string& call, std::size_t write_size) {
-  if (call == "OpenForReading") {
+std::vector<Failure> FailuresOf(Call call, std::size_t write_size) {
+  if (call == Call::kOpenForReading) {
     return {{Condition::kFileNotFound}, {Condition::kPathNotFound}, {Condition::kTooManyFiles},
             {Condition::kAccessDenied}, {Condition::kIsDirectory},  {Condition::kLockConflict},
             {Condition::kIoError}};
   }
-  if (call == "OpenForWriting") {
+  if (call == Call::kOpenForWriting) {
     return {{Condition::kPathNotFound}, {Condition::kTooManyFiles}, {Condition::kAccessDenied},
             {Condition::kIsDirectory},  {Condition::kLockConflict}, {Condition::kWriteProtected},
             {Condition::kIoError}};
   }
-  if (call == "CreateFile") {
+  if (call == Call::kCreateFile) {
     return {{Condition::kDirectoryFull}, {Condition::kAccessDenied}, {Condition::kIoError}};
   }
-  if (call == "Read") return {{Condition::kIoError}, {Condition::kLockConflict}};
-  if (call == "Write") {
+  if (call == Call::kRead) return {{Condition::kIoError}, {Condition::kLockConflict}};
+  if (call == Call::kWrite) {
     return {{Condition::kDiskFull, write_size / 2},
             {Condition::kDiskFull, 0},
             {Condition::kIoError},
             {Condition::kLockConflict},
             {Condition::kWriteProtected}};
   }
-  if (call == "Truncate" || call == "Close") {
+  if (call == Call::kTruncate || call == Call::kClose) {
     return {{Condition::kIoError}, {Condition::kLockConflict}};
   }
-  // The host mapping cannot fail.
-  if (call == "HostPath" || call == "DevicePath") return {};
+  // The host mapping and the load address cannot fail.
+  if (call == Call::kHostPath || call == Call::kDevicePath || call == Call::kBuildNumber) {
+    return {};
+  }
   // Queries, lookups and console calls.
   return {{Condition::kIoError}};
 }
 
 // The error the tables give when the call fails so; 0 when the run goes on
 // regardless, -1 when either may happen (a failed lookup only loses a hint).
-int ExpectedError(const std::string& call, const Failure& failure) {
+int ExpectedError(Call call, const Failure& failure) {
   const Condition c = failure.condition;
-  if (call == "CurrentDrive" || call == "QueryDrive" || call == "CurrentDirectory") return 68;
-  if (call == "OpenForReading") {
+  if (call == Call::kCurrentDrive || call == Call::kQueryDrive || call == Call::kCurrentDirectory) {
+    return 68;
+  }
+  if (call == Call::kOpenForReading) {
     switch (c) {
       case Condition::kPathNotFound: return 76;
       case Condition::kTooManyFiles: return 67;
@@ -99,7 +105,7 @@ int ExpectedError(const std::string& call, const Failure& failure) {
       default: return 53;
     }
   }
-  if (call == "OpenForWriting") {
+  if (call == Call::kOpenForWriting) {
     switch (c) {
       case Condition::kPathNotFound: return 76;
       case Condition::kTooManyFiles: return 67;
@@ -110,19 +116,25 @@ int ExpectedError(const std::string& call, const Failure& failure) {
       default: return 67;
     }
   }
-  if (call == "CreateFile") return c == Condition::kAccessDenied ? 75 : 67;
-  if (call == "Read" || call == "Close" || call == "Truncate") {
+  if (call == Call::kCreateFile) return c == Condition::kAccessDenied ? 75 : 67;
+  if (call == Call::kRead || call == Call::kClose || call == Call::kTruncate) {
     return c == Condition::kLockConflict ? 70 : 75;
   }
-  if (call == "Write") {
+  if (call == Call::kWrite) {
     if (c == Condition::kDiskFull) return 61;
     if (c == Condition::kLockConflict || c == Condition::kWriteProtected) return 70;
     return 75;
   }
-  if (call == "WriteStandardOutput" || call == "IsTerminal" || call == "TerminalColumns" ||
-      call == "Environment" || call == "IgnoreBreak" || call == "RestoreBreak" ||
-      call == "LoadAddress" || call == "LocaleIsCp437" || call == "WaitForKey") {
-    return 0;
+  switch (call) {
+    case Call::kWriteStandardOutput:
+    case Call::kIsTerminal:
+    case Call::kTerminalColumns:
+    case Call::kEnvironment:
+    case Call::kIgnoreBreak:
+    case Call::kRestoreBreak:
+    case Call::kLocaleIsCp437:
+    case Call::kWaitForKey: return 0;
+    default: break;
   }
   return -1;
 }
@@ -130,60 +142,65 @@ int ExpectedError(const std::string& call, const Failure& failure) {
 struct CleanRun {
   std::string output;
   std::string report;
-  std::vector<std::string> calls;
+  std::vector<RecordedCall> calls;
 };
 
 CleanRun RecordCleanRun() {
   FakePlatform os;
   MakeBoard(os);
-  EXPECT_EQ(RunProgram(os), 0) << os.StandardOutput();
-  return {os.StandardOutput(), *os.FileContent("/bbs/report.txt"), os.CallLog()};
+  platform::CallRecorder calls(os);
+  EXPECT_EQ(RunProgram(calls), 0) << os.StandardOutput();
+  return {os.StandardOutput(), *os.FileContent("/bbs/report.txt"), calls.Calls()};
 }
 
 TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
   const CleanRun clean = RecordCleanRun();
   ASSERT_GT(clean.report.size(), 512u) << "the scenario writes more than one block";
   if (std::getenv("BRINDLEX_SHOW_CALLS") != nullptr) {
-    for (const std::string& call : clean.calls) std::cout << call << "\n";
+    for (const RecordedCall& call : clean.calls) {
+      std::cout << platform::CallRecorder::Describe(call) << "\n";
+    }
   }
 
-  // Where the report was opened and written in the clean run.
+  // Where the report was opened, cut and written in the clean run (calls
+  // numbered from 1), and which call of its kind each call is.
   int open_report_call = 0;
+  int cut_call = 0;
   std::vector<std::size_t> write_offsets(clean.calls.size() + 1, 0);
+  std::vector<int> nth_of_kind(clean.calls.size(), 0);
+  std::map<Call, int> kinds;
   std::size_t written = 0;
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
-    const std::string& call = clean.calls[i];
-    if (open_report_call == 0 && call.rfind("OpenForWriting", 0) == 0) {
+    const RecordedCall& call = clean.calls[i];
+    nth_of_kind[i] = ++kinds[call.call];
+    if (open_report_call == 0 && call.call == Call::kOpenForWriting) {
       open_report_call = static_cast<int>(i) + 1;
     }
+    if (cut_call == 0 && call.call == Call::kTruncate) cut_call = static_cast<int>(i) + 1;
     write_offsets[i + 1] = written;
-    if (CallName(call) == "Write") {
-      written += std::stoul(call.substr(call.rfind(' ', call.find(" -> ") - 1) + 1));
-    }
+    if (call.call == Call::kWrite) written += call.size;
   }
   ASSERT_GT(open_report_call, 0);
-  int cut_call = 0;
-  for (std::size_t i = 0; i < clean.calls.size(); ++i) {
-    if (cut_call == 0 && CallName(clean.calls[i]) == "Truncate") cut_call = static_cast<int>(i) + 1;
-  }
   ASSERT_GT(cut_call, open_report_call);
   ASSERT_EQ(written, clean.report.size());
 
   int injected = 0;
+  std::map<Call, int> injected_by_kind;
   for (int n = 1; n <= static_cast<int>(clean.calls.size()); ++n) {
-    const std::string& logged = clean.calls[static_cast<std::size_t>(n) - 1];
-    const std::string call = CallName(logged);
-    std::size_t write_size = 0;
-    if (call == "Write") {
-      write_size = std::stoul(logged.substr(logged.rfind(' ', logged.find(" -> ") - 1) + 1));
-    }
+    const RecordedCall& logged = clean.calls[static_cast<std::size_t>(n) - 1];
+    const Call call = logged.call;
+    const std::size_t write_size = call == Call::kWrite ? logged.size : 0;
     for (const Failure& failure : FailuresOf(call, write_size)) {
       ++injected;
+      ++injected_by_kind[call];
       FakePlatform os;
       MakeBoard(os);
-      os.FailCall(n, failure.condition, failure.stored);
-      const int status = RunProgram(os);
-      const std::string where = "call " + std::to_string(n) + " (" + logged + ") failing with " +
+      platform::FaultInjector faults(os);
+      faults.FailNth(call, nth_of_kind[static_cast<std::size_t>(n) - 1], failure.condition,
+                     failure.stored);
+      const int status = RunProgram(faults);
+      const std::string where = "call " + std::to_string(n) + " (" +
+                                platform::CallRecorder::Describe(logged) + ") failing with " +
                                 std::string(platform::ConditionName(failure.condition));
       const std::string& out = os.StandardOutput();
 
@@ -217,7 +234,7 @@ TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
         EXPECT_EQ(report, "") << where << ": a failure before the report is written empties it";
       } else if (n == cut_call) {
         EXPECT_EQ(report, kOldReport) << where << ": a failed cut leaves the old content";
-      } else if (call == "Write") {
+      } else if (call == Call::kWrite) {
         const std::size_t offset = write_offsets[static_cast<std::size_t>(n)];
         const std::size_t kept = failure.condition == Condition::kDiskFull ? failure.stored : 0;
         EXPECT_EQ(report, clean.report.substr(0, offset + kept)) << where;
@@ -228,6 +245,10 @@ TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
   }
   std::cout << "[ fault injection ] " << clean.calls.size() << " platform calls in a clean run, "
             << injected << " failures injected\n";
+  for (const auto& [kind, count] : kinds) {
+    std::cout << "[ fault injection ]   " << platform::CallName(kind) << ": " << count << " calls, "
+              << injected_by_kind[kind] << " failures\n";
+  }
   RecordProperty("platform_calls", static_cast<int>(clean.calls.size()));
   RecordProperty("failures_injected", injected);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 
 namespace brindlex {
 namespace {
@@ -79,15 +80,18 @@ TEST(ProgramTest, No87ValueIsEchoedFirst) {
 
 TEST(ProgramTest, BreakKeyIsOffDuringTheRun) {
   FakePlatform os;
-  RunProgram(os);
-  const auto& log = os.CallLog();
-  const auto ignore = std::find(log.begin(), log.end(), "IgnoreBreak");
-  const auto first_write = std::find_if(log.begin(), log.end(), [](const std::string& call) {
-    return call.rfind("WriteStandardOutput", 0) == 0;
-  });
+  platform::CallRecorder calls(os);
+  RunProgram(calls);
+  const auto& log = calls.Calls();
+  const auto is = [](platform::Call kind) {
+    return [kind](const platform::RecordedCall& call) { return call.call == kind; };
+  };
+  const auto ignore = std::find_if(log.begin(), log.end(), is(platform::Call::kIgnoreBreak));
+  const auto first_write =
+      std::find_if(log.begin(), log.end(), is(platform::Call::kWriteStandardOutput));
   ASSERT_NE(ignore, log.end());
   EXPECT_LT(ignore - log.begin(), first_write - log.begin());
-  EXPECT_EQ(log.back(), "RestoreBreak");
+  EXPECT_EQ(log.back().call, platform::Call::kRestoreBreak) << calls.Describe();
 }
 
 }  // namespace

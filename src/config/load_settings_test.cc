@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
@@ -164,12 +166,11 @@ TEST(LoadSettingsTest, OpenFailures) {
 // One pass, and nothing of the file is read after the fourth field.
 TEST(LoadSettingsTest, ReadsNoFurtherThanTheFourthField) {
   FakePlatform os;
+  platform::CallRecorder calls(os);
   os.AddFile("/bbs/brindlex.dat", kWorkedExample + std::string(4000, 'x'));
-  RunContext run(os);
+  RunContext run(calls);
   EXPECT_EQ(Load(run).max_callers, 12);
-  int reads = 0;
-  for (const std::string& call : os.CallLog()) reads += call.rfind("Read ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(calls.Count(platform::Call::kRead), 1);
 }
 
 TEST(LoadSettingsTest, FailedReadLeavesChannelOpenForTheEndOfTheRun) {
@@ -187,20 +188,8 @@ TEST(LoadSettingsTest, RefusedReadGivesItsError) {
            {Condition::kLockConflict, 70}, {Condition::kIoError, 75}}) {
     FakePlatform os;
     os.AddFile("/bbs/brindlex.dat", kWorkedExample);
-    RunContext run(os);
-    // Find the number of the first read, then fail it on a fresh run.
-    Load(run);
-    int read_call = 0;
-    for (std::size_t i = 0; i < os.CallLog().size(); ++i) {
-      if (os.CallLog()[i].rfind("Read ", 0) == 0) {
-        read_call = static_cast<int>(i) + 1;
-        break;
-      }
-    }
-    ASSERT_GT(read_call, 0);
-    FakePlatform failing;
-    failing.AddFile("/bbs/brindlex.dat", kWorkedExample);
-    failing.FailCall(read_call, condition);
+    platform::FaultInjector failing(os);
+    failing.FailNth(platform::Call::kRead, 1, condition);
     RunContext failing_run(failing);
     EXPECT_EQ(Load(failing_run), Failed(error));
   }

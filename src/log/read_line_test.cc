@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/caller_log.h"
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -22,11 +23,12 @@ using testing::ErrorOf;
 // A caller log open for reading on channel 1 of a run on the fake platform.
 class OpenLog {
  public:
-  explicit OpenLog(std::string bytes) : run_(os_) {
+  explicit OpenLog(std::string bytes) : run_(faults_) {
     os_.AddFile("/bbs/callers.log", std::move(bytes));
     channel_ = &OpenForInput(run_, "callers.log", 1);
   }
   FakePlatform& os() { return os_; }
+  platform::FaultInjector& faults() { return faults_; }
   RunContext& run() { return run_; }
   FileChannel& channel() { return *channel_; }
 
@@ -38,6 +40,7 @@ class OpenLog {
 
  private:
   FakePlatform os_;
+  platform::FaultInjector faults_{os_};
   RunContext run_;
   FileChannel* channel_ = nullptr;
 };
@@ -141,9 +144,9 @@ TEST(ReadLineTest, LongestLineIsHalfOfTheFreePool) {
 
 TEST(ReadLineTest, TooLongFailsBeforeReadingFurther) {
   OpenLog log(std::string(40000, 'x'));
-  const int opened = log.os().CallCount();
   // 30,208 bytes (59 reads) are already too many; the 60th read is never made.
-  log.os().FailCall(opened + 60, Condition::kIoError);
+  log.faults().FailNth(platform::Call::kRead, log.faults().Count(platform::Call::kRead) + 60,
+                       Condition::kIoError);
   EXPECT_EQ(ErrorOf([&] { ReadLine(log.run(), log.channel()); }), 14);
 }
 
@@ -154,7 +157,8 @@ TEST(ReadLineTest, RefusedReadsOfTheLog) {
   };
   for (const Case& c : {Case{Condition::kLockConflict, 70}, Case{Condition::kIoError, 75}}) {
     OpenLog log(std::string(1000, 'x') + "\r\n");
-    log.os().FailCall(log.os().CallCount() + 2, c.condition);
+    log.faults().FailNth(platform::Call::kRead, log.faults().Count(platform::Call::kRead) + 2,
+                         c.condition);
     EXPECT_EQ(ErrorOf([&] { ReadLine(log.run(), log.channel()); }), c.error)
         << platform::ConditionName(c.condition);
   }

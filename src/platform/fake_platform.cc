@@ -15,7 +15,7 @@ std::string Normalize(const std::string& path) {
     out.push_back(c);
   }
   if (out.size() > 1 && out.back() == '/') out.pop_back();
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   return out;
 }
 
@@ -25,7 +25,21 @@ std::string Parent(const std::string& path) {
   return path.substr(0, slash);
 }
 
-}  // namespace
+// Where the machine keeps the host devices, as a Linux host does.
+std::string DevicePathOf(HostDevice device) {
+  switch (device) {
+    case HostDevice::kNull: return "/dev/null";
+    case HostDevice::kConsole: return "/dev/tty";
+    case HostDevice::kSerial1: return "/dev/ttyS0";
+    case HostDevice::kSerial2: return "/dev/ttyS1";
+    case HostDevice::kSerial3: return "/dev/ttyS2";
+    case HostDevice::kSerial4: return "/dev/ttyS3";
+    case HostDevice::kPrinter1: return "/dev/lp0";
+    case HostDevice::kPrinter2: return "/dev/lp1";
+    case HostDevice::kPrinter3: return "/dev/lp2";
+  }
+  return "/dev/null";
+}
 
 // The lookup of a name's letter case, through the machine's own directories.
 class FakeDirectories final : public DirectoryReader {
@@ -40,6 +54,8 @@ class FakeDirectories final : public DirectoryReader {
   const FakePlatform& machine_;
 };
 
+}  // namespace
+
 FakePlatform::FakePlatform() {
   AddDirectory("/");
   drives_['C'] = DriveState{"/", "/bbs"};
@@ -53,7 +69,7 @@ void FakePlatform::AddDirectory(const std::string& raw_path) {
   if (names_.count(path) != 0) return;
   if (path != "/") AddDirectory(Parent(path));
   const std::uint64_t inode = next_inode_++;
-  nodes_[inode] = Node{Kind::kDirectory, {}, {}, false, false, Lock::kNone, inode};
+  nodes_[inode] = NewNode(Kind::kDirectory, {}, inode);
   names_[path] = inode;
 }
 
@@ -65,7 +81,7 @@ void FakePlatform::AddFile(const std::string& raw_path, std::string content) {
     return;
   }
   const std::uint64_t inode = next_inode_++;
-  nodes_[inode] = Node{Kind::kFile, std::move(content), {}, false, false, Lock::kNone, inode};
+  nodes_[inode] = NewNode(Kind::kFile, std::move(content), inode);
   names_[path] = inode;
 }
 
@@ -73,9 +89,12 @@ void FakePlatform::AddCharacterDevice(const std::string& raw_path, std::string i
   const std::string path = Normalize(raw_path);
   AddDirectory(Parent(path));
   const std::uint64_t inode = next_inode_++;
-  nodes_[inode] =
-      Node{Kind::kCharacterDevice, std::move(input), {}, false, false, Lock::kNone, inode};
+  nodes_[inode] = NewNode(Kind::kCharacterDevice, std::move(input), inode);
   names_[path] = inode;
+}
+
+void FakePlatform::AddDevice(HostDevice device, std::string input) {
+  AddCharacterDevice(DevicePathOf(device), std::move(input));
 }
 
 void FakePlatform::AddLink(const std::string& path, const std::string& target) {
@@ -139,10 +158,6 @@ void FakePlatform::SetStandardInput(std::string input) {
   stdin_ = std::move(input);
 }
 
-void FakePlatform::FailCall(int n, Condition condition, std::size_t stored) {
-  faults_[n] = Fault{condition, stored};
-}
-
 // ---- Looking at the result -----------------------------------------------
 
 bool FakePlatform::Exists(const std::string& path) const {
@@ -169,6 +184,16 @@ bool FakePlatform::ListDirectory(const std::string& path, std::vector<std::strin
   return true;
 }
 
+std::string FakePlatform::DeviceOutput(HostDevice device) const {
+  const Node* node = Lookup(DevicePathOf(device));
+  return node != nullptr ? node->written : std::string();
+}
+
+std::optional<SerialSettings> FakePlatform::LineSettings(HostDevice device) const {
+  const Node* node = Lookup(DevicePathOf(device));
+  return node != nullptr ? node->line : std::nullopt;
+}
+
 int FakePlatform::RawHandleCount() const {
   return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
                                         [](const auto& entry) { return entry.second.raw; }));
@@ -176,17 +201,12 @@ int FakePlatform::RawHandleCount() const {
 
 // ---- Internals -----------------------------------------------------------
 
-std::optional<FakePlatform::Fault> FakePlatform::Enter(const std::string& what) {
-  ++calls_;
-  log_.push_back(what);
-  if (auto it = faults_.find(calls_); it != faults_.end()) return it->second;
-  return std::nullopt;
-}
-
-Condition FakePlatform::Leave(Condition condition) {
-  log_.back() += " -> ";
-  log_.back() += ConditionName(condition);
-  return condition;
+FakePlatform::Node FakePlatform::NewNode(Kind kind, std::string content, std::uint64_t inode) {
+  Node node;
+  node.kind = kind;
+  node.content = std::move(content);
+  node.inode = inode;
+  return node;
 }
 
 FakePlatform::Node* FakePlatform::Lookup(const std::string& path) {
@@ -239,7 +259,6 @@ Condition FakePlatform::OpenExisting(const std::string& host_path, bool writing,
 // ---- Platform ------------------------------------------------------------
 
 std::optional<std::string> FakePlatform::Environment(std::string_view name) {
-  Enter("Environment " + std::string(name));
   auto it = environment_.find(std::string(name));
   if (it == environment_.end()) return std::nullopt;
   return it->second;
@@ -247,63 +266,52 @@ std::optional<std::string> FakePlatform::Environment(std::string_view name) {
 
 bool FakePlatform::IsTerminal(StandardStream stream) {
   const bool input = stream == StandardStream::kInput;
-  if (Enter(input ? "IsTerminal input" : "IsTerminal output")) return false;
   return input ? stdin_terminal_ : stdout_terminal_;
 }
 
 int FakePlatform::TerminalColumns() {
-  if (Enter("TerminalColumns")) return 0;
   return stdout_terminal_ ? columns_ : 0;
 }
 
 bool FakePlatform::LocaleIsCp437() {
-  Enter("LocaleIsCp437");
   return false;
 }
 
 bool FakePlatform::WriteStandardOutput(std::string_view bytes) {
-  if (Enter("WriteStandardOutput " + std::to_string(bytes.size()))) return false;
   stdout_.append(bytes);
   return true;
 }
 
 void FakePlatform::IgnoreBreak() {
-  if (Enter("IgnoreBreak")) return;
   break_ignored_ = true;
 }
 
 void FakePlatform::RestoreBreak() {
-  if (Enter("RestoreBreak")) return;
   break_ignored_ = false;
 }
 
 void FakePlatform::WaitForKey() {
-  if (Enter("WaitForKey")) return;
   ++key_waits_;
 }
 
-std::uint16_t FakePlatform::LoadAddress() {
-  Enter("LoadAddress");
+std::uint16_t FakePlatform::BuildNumber() {
   return 0x1F3A;
 }
 
 Condition FakePlatform::CurrentDrive(Drive* drive) {
-  if (auto fault = Enter("CurrentDrive")) return Leave(fault->condition);
-  if (!current_drive_) return Leave(Condition::kDeviceUnavailable);
+  if (!current_drive_) return Condition::kDeviceUnavailable;
   *drive = *current_drive_;
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::QueryDrive(Drive drive) {
-  if (auto fault = Enter(std::string("QueryDrive ") + drive)) return Leave(fault->condition);
-  return Leave(drives_.count(drive) != 0 ? Condition::kOk : Condition::kDeviceUnavailable);
+  return drives_.count(drive) != 0 ? Condition::kOk : Condition::kDeviceUnavailable;
 }
 
 Condition FakePlatform::CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
-  if (auto fault = Enter(std::string("CurrentDirectory ") + drive)) return Leave(fault->condition);
   const auto it = drives_.find(drive);
   if (it == drives_.end() || it->second.current_directory.empty()) {
-    return Leave(Condition::kDeviceUnavailable);
+    return Condition::kDeviceUnavailable;
   }
   const std::string& root = it->second.root;
   std::string below = Normalize(it->second.current_directory);
@@ -319,112 +327,85 @@ Condition FakePlatform::CurrentDirectory(Drive drive, std::vector<HostName>* dir
     }
     begin = end + 1;
   }
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 std::string FakePlatform::HostPath(Drive drive, std::span<const PathComponent> components,
                                    PathUse use) {
-  Enter(std::string("HostPath ") + drive);
   const auto it = drives_.find(drive);
   const std::string root =
       it == drives_.end() || it->second.root == "/" ? "/" : it->second.root + "/";
   FakeDirectories directories(*this);
-  std::string path = CaseSensitiveHostPath(directories, root, components, use);
-  log_.back() += " -> " + path;
-  return path;
+  return CaseSensitiveHostPath(directories, root, components, use);
 }
 
-std::string FakePlatform::DevicePath(HostDevice device, Access access) {
-  Enter(std::string("DevicePath ") + (access == Access::kRead ? "read" : "write"));
-  switch (device) {
-    case HostDevice::kNull: return "/dev/null";
-    case HostDevice::kConsole: return "/dev/tty";
-    case HostDevice::kSerial1: return "/dev/ttyS0";
-    case HostDevice::kSerial2: return "/dev/ttyS1";
-    case HostDevice::kSerial3: return "/dev/ttyS2";
-    case HostDevice::kSerial4: return "/dev/ttyS3";
-    case HostDevice::kPrinter1: return "/dev/lp0";
-    case HostDevice::kPrinter2: return "/dev/lp1";
-    case HostDevice::kPrinter3: return "/dev/lp2";
-  }
-  return "/dev/null";
+std::string FakePlatform::DevicePath(HostDevice device, Access /*access*/) {
+  return DevicePathOf(device);
 }
 
 Condition FakePlatform::Identify(const std::string& host_path, FileIdentity* identity) {
-  if (auto fault = Enter("Identify " + host_path)) return Leave(fault->condition);
   Node* node = nullptr;
   if (const Condition found = Resolve(host_path, &node); found != Condition::kOk) {
-    return Leave(found);
+    return found;
   }
   *identity = FileIdentity{1, {node->inode, 0}};
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::OpenForReading(const std::string& host_path, OpenedFile* file) {
-  if (auto fault = Enter("OpenForReading " + host_path)) return Leave(fault->condition);
-  return Leave(OpenExisting(host_path, false, file));
+  return OpenExisting(host_path, false, file);
 }
 
 Condition FakePlatform::OpenForWriting(const std::string& host_path, OpenedFile* file) {
-  if (auto fault = Enter("OpenForWriting " + host_path)) return Leave(fault->condition);
-  return Leave(OpenExisting(host_path, true, file));
+  return OpenExisting(host_path, true, file);
 }
 
 Condition FakePlatform::CreateFile(const std::string& host_path) {
-  if (auto fault = Enter("CreateFile " + host_path)) return Leave(fault->condition);
-  if (host_path.size() > 1 && host_path.back() == '/') return Leave(Condition::kIsDirectory);
+  if (host_path.size() > 1 && host_path.back() == '/') return Condition::kIsDirectory;
   Node* node = nullptr;
   const Condition found = Resolve(host_path, &node);
-  if (found == Condition::kOk) return Leave(Condition::kIoError);
-  if (found == Condition::kPathNotFound) return Leave(found);
+  if (found == Condition::kOk) return Condition::kIoError;
+  if (found == Condition::kPathNotFound) return found;
   AddFile(host_path, {});
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::ProbeWriting(const std::string& host_path) {
-  if (auto fault = Enter("ProbeWriting " + host_path)) return Leave(fault->condition);
   Node* node = nullptr;
   const Condition found = Resolve(host_path, &node);
-  if (found != Condition::kOk) return Leave(found);
-  if (node->kind == Kind::kDirectory) return Leave(Condition::kIsDirectory);
-  return Leave(node->read_only ? Condition::kAccessDenied : Condition::kOk);
+  if (found != Condition::kOk) return found;
+  if (node->kind == Kind::kDirectory) return Condition::kIsDirectory;
+  return node->read_only ? Condition::kAccessDenied : Condition::kOk;
 }
 
 Condition FakePlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   const bool input = stream == StandardStream::kInput;
-  if (auto fault = Enter(input ? "OpenStandardStream input" : "OpenStandardStream output")) {
-    return Leave(fault->condition);
-  }
   const Handle handle = next_handle_++;
   handles_[handle] = OpenHandle{0, stream, !input, 0, false};
   file->handle = handle;
   file->character_device = true;
   file->identity = FileIdentity{0, {input ? 0u : 1u, 0}};
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::SetRawMode(Handle handle) {
-  if (auto fault = Enter("SetRawMode " + std::to_string(handle))) return Leave(fault->condition);
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return Leave(Condition::kIoError);
+  if (it == handles_.end()) return Condition::kIoError;
   it->second.raw = true;
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::ConfigureSerialLine(Handle handle, const SerialSettings& settings) {
-  const std::string what =
-      "ConfigureSerialLine " + std::to_string(handle) + " " + std::to_string(settings.speed) + "," +
-      (settings.parity != 0 ? std::string(1, settings.parity) : "") + "," +
-      std::to_string(settings.data_bits) + "," + std::to_string(settings.stop_bits);
-  if (auto fault = Enter(what)) return Leave(fault->condition);
-  return Leave(handles_.count(handle) != 0 ? Condition::kOk : Condition::kIoError);
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return Condition::kIoError;
+  if (it->second.inode != 0) nodes_.at(it->second.inode).line = settings;
+  return Condition::kOk;
 }
 
 Condition FakePlatform::Read(Handle handle, std::span<char> into, std::size_t* got) {
   *got = 0;
-  if (auto fault = Enter("Read " + std::to_string(handle))) return Leave(fault->condition);
   auto it = handles_.find(handle);
-  if (it == handles_.end() || it->second.writing) return Leave(Condition::kIoError);
+  if (it == handles_.end() || it->second.writing) return Condition::kIoError;
   OpenHandle& open = it->second;
   if (open.inode == 0) {
     if (!stdin_.empty() && !into.empty()) {
@@ -432,7 +413,7 @@ Condition FakePlatform::Read(Handle handle, std::span<char> into, std::size_t* g
       stdin_.erase(0, 1);
       *got = 1;
     }
-    return Leave(Condition::kOk);
+    return Condition::kOk;
   }
   Node& node = nodes_.at(open.inode);
   if (node.kind == Kind::kCharacterDevice) {
@@ -441,25 +422,22 @@ Condition FakePlatform::Read(Handle handle, std::span<char> into, std::size_t* g
       node.content.erase(0, 1);
       *got = 1;
     }
-    return Leave(Condition::kOk);
+    return Condition::kOk;
   }
   if (open.offset < node.content.size()) {
     *got = std::min(into.size(), node.content.size() - open.offset);
     std::copy_n(node.content.data() + open.offset, *got, into.data());
     open.offset += *got;
   }
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
   *stored = 0;
-  const std::optional<Fault> fault =
-      Enter("Write " + std::to_string(handle) + " " + std::to_string(bytes.size()));
   auto it = handles_.find(handle);
-  if (it == handles_.end() || !it->second.writing) return Leave(Condition::kIoError);
+  if (it == handles_.end() || !it->second.writing) return Condition::kIoError;
   OpenHandle& open = it->second;
   std::size_t take = bytes.size();
-  if (fault) take = std::min(take, fault->stored);
   std::string* target = nullptr;
   if (open.inode == 0) {
     target = &stdout_;
@@ -482,27 +460,22 @@ Condition FakePlatform::Write(Handle handle, std::span<const char> bytes, std::s
     open.offset += take;
   }
   *stored = take;
-  if (fault) return Leave(fault->condition);
-  return Leave(take < bytes.size() ? Condition::kDiskFull : Condition::kOk);
+  return take < bytes.size() ? Condition::kDiskFull : Condition::kOk;
 }
 
 Condition FakePlatform::Truncate(Handle handle) {
-  if (auto fault = Enter("Truncate " + std::to_string(handle))) return Leave(fault->condition);
   auto it = handles_.find(handle);
-  if (it == handles_.end() || !it->second.writing) return Leave(Condition::kIoError);
+  if (it == handles_.end() || !it->second.writing) return Condition::kIoError;
   if (it->second.inode != 0) {
     Node& node = nodes_.at(it->second.inode);
     if (node.kind == Kind::kFile) node.content.clear();
   }
   it->second.offset = 0;
-  return Leave(Condition::kOk);
+  return Condition::kOk;
 }
 
 Condition FakePlatform::Close(Handle handle) {
-  const std::optional<Fault> fault = Enter("Close " + std::to_string(handle));
-  const bool known = handles_.erase(handle) != 0;
-  if (fault) return Leave(fault->condition);
-  return Leave(known ? Condition::kOk : Condition::kIoError);
+  return handles_.erase(handle) != 0 ? Condition::kOk : Condition::kIoError;
 }
 
 }  // namespace brindlex::platform

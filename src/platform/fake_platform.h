@@ -1,18 +1,15 @@
 // FakePlatform: an in-memory machine for tests. It holds a small file system
-// (directories, files, character devices), the standard streams and the
-// environment; it records every call and can make any call fail.
-//
-// Every Platform call counts as one call, numbered from 1. FailCall(n, c)
-// makes the n-th call report c: a call returning a Condition returns it (and
-// does nothing else; a Write stores `stored` bytes first), a bool call
-// returns false, and a void call does nothing.
+// (directories, files, character devices) that behaves as a Linux one does
+// (names tell letter case apart; drive C: is "/"), the standard streams and
+// the environment. It fails only where its scene says so (a missing file, a
+// read-only file, a lock, a full disk); FaultInjector (fake_faults.h) makes
+// any call fail, CallRecorder (fake_record.h) records the calls.
 #ifndef BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
 #define BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
 
 #include <cstddef>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +27,8 @@ class FakePlatform : public Platform {
   void AddFile(const std::string& path, std::string content);
   // A character device; reads deliver `input` one byte per call, then 0 bytes.
   void AddCharacterDevice(const std::string& path, std::string input = {});
+  // The host device behind a DOS device, at the path DevicePath() gives.
+  void AddDevice(HostDevice device, std::string input = {});
   // A second name for an existing file (a link): same identity, same bytes.
   void AddLink(const std::string& path, const std::string& target);
   void Remove(const std::string& path);
@@ -55,9 +54,6 @@ class FakePlatform : public Platform {
   // What reads of standard input deliver, one byte per read.
   void SetStandardInput(std::string input);
 
-  // ---- Fault injection ---------------------------------------------------
-  void FailCall(int n, Condition condition, std::size_t stored = 0);
-
   // ---- Looking at the result ---------------------------------------------
   bool Exists(const std::string& path) const;
   // The bytes of a file (through a link too), or nullopt.
@@ -66,9 +62,10 @@ class FakePlatform : public Platform {
   // The names in a directory, "." and ".." left out, in byte order; false
   // for a path that names no directory that can be listed.
   bool ListDirectory(const std::string& path, std::vector<std::string>* names) const;
-  // One line per call: "OpenForReading /bbs/brindlex.dat -> kOk".
-  const std::vector<std::string>& CallLog() const { return log_; }
-  int CallCount() const { return calls_; }
+  // What was written to a device added with AddDevice.
+  std::string DeviceOutput(HostDevice device) const;
+  // The line settings last applied to a device, or nullopt.
+  std::optional<SerialSettings> LineSettings(HostDevice device) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
   int KeyWaits() const { return key_waits_; }
   bool BreakIgnored() const { return break_ignored_; }
@@ -84,7 +81,7 @@ class FakePlatform : public Platform {
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
-  std::uint16_t LoadAddress() override;
+  std::uint16_t BuildNumber() override;
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
@@ -114,6 +111,7 @@ class FakePlatform : public Platform {
     bool unlistable = false;
     Lock lock = Lock::kNone;
     std::uint64_t inode = 0;
+    std::optional<SerialSettings> line;  // a device's line settings
   };
   struct OpenHandle {
     std::uint64_t inode = 0;  // 0: a standard stream
@@ -122,14 +120,7 @@ class FakePlatform : public Platform {
     std::size_t offset = 0;
     bool raw = false;
   };
-  struct Fault {
-    Condition condition;
-    std::size_t stored;
-  };
-
-  // Counts a call; the fault planned for it, if any.
-  std::optional<Fault> Enter(const std::string& what);
-  Condition Leave(Condition condition);
+  static Node NewNode(Kind kind, std::string content, std::uint64_t inode);
   Node* Lookup(const std::string& path);
   const Node* Lookup(const std::string& path) const;
   Condition Resolve(const std::string& path, Node** node);
@@ -155,9 +146,6 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> environment_;
   std::string stdout_;
   std::string stdin_;
-  std::vector<std::string> log_;
-  int calls_ = 0;
-  std::map<int, Fault> faults_;
   int key_waits_ = 0;
   bool break_ignored_ = false;
 };

@@ -12,7 +12,9 @@
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::Condition;
+using platform::HostDevice;
 using report_testing::Board;
 using report_testing::ErrorOf;
 
@@ -130,7 +132,7 @@ TEST(ChannelWriterTest, WritesWholeBuffersAndTheRestAtClose) {
     EXPECT_EQ(board.WriteSizes(), c.before_close) << expected.size() << " bytes";
     ASSERT_EQ(board.Close(), 0);
     EXPECT_EQ(board.WriteSizes(), c.all) << expected.size() << " bytes";
-    EXPECT_EQ(board.CallsOf("Truncate"), 1);
+    EXPECT_EQ(board.calls.Count(Call::kTruncate), 1);
     EXPECT_EQ(board.Content(), expected);
   }
 }
@@ -150,11 +152,11 @@ TEST(ChannelWriterTest, CutsTheOldContentBeforeTheFirstWrite) {
   ASSERT_EQ(board.Close(), 0);
   EXPECT_EQ(board.Content(), "new" + std::string(509, 'n') + "tail");
 
-  const auto log = board.os.CallLog();
-  const auto first_write = std::find_if(
-      log.begin(), log.end(), [](const std::string& call) { return call.rfind("Write ", 0) == 0; });
+  const auto& log = board.calls.Calls();
+  const auto first_write = std::find_if(log.begin(), log.end(),
+                                        [](const auto& call) { return call.call == Call::kWrite; });
   ASSERT_NE(first_write, log.begin());
-  EXPECT_EQ(std::prev(first_write)->rfind("Truncate ", 0), 0u) << *std::prev(first_write);
+  EXPECT_EQ(std::prev(first_write)->call, Call::kTruncate) << board.calls.Describe();
 }
 
 TEST(ChannelWriterTest, AChannelClosedUnwrittenLeavesAnEmptyFile) {
@@ -172,7 +174,7 @@ TEST(ChannelWriterTest, AChannelClosedUnwrittenLeavesAnEmptyFile) {
 // is cut.
 TEST(ChannelWriterTest, ACharacterDeviceTakesEachByteAtOnce) {
   Board board;
-  board.os.AddCharacterDevice("/dev/ttyS0");
+  board.os.AddDevice(HostDevice::kSerial1);
   FileChannel& channel = board.Open("COM1:9600,N,8,1");
   EXPECT_TRUE(channel.character_device);
   EXPECT_EQ(channel.buffer.size(), 1u);
@@ -182,10 +184,10 @@ TEST(ChannelWriterTest, ACharacterDeviceTakesEachByteAtOnce) {
           "c");
   EndLine(board.run, channel);
   EXPECT_EQ(board.WriteSizes(), (std::vector<std::size_t>{1, 1, 1, 1, 1}));
-  EXPECT_EQ(board.Content("/dev/ttyS0"), "abc\r\n");
+  EXPECT_EQ(board.os.DeviceOutput(HostDevice::kSerial1), "abc\r\n");
   ASSERT_EQ(board.Close(), 0);
   EXPECT_EQ(board.WriteSizes().size(), 5u);
-  EXPECT_EQ(board.CallsOf("Truncate"), 0);
+  EXPECT_EQ(board.calls.Count(Call::kTruncate), 0);
   EXPECT_EQ(board.os.RawHandleCount(), 0);
   EXPECT_EQ(board.run.memory.InUse(), 0u);
 }
@@ -219,8 +221,8 @@ TEST(ChannelWriterTest, RefusedWritesRaiseTheirErrorAndAreNotRetried) {
     PutText(board.run, channel, std::string(512, 'a'));
     ASSERT_EQ(board.WriteSizes().size(), 1u);
     PutText(board.run, channel, std::string(100, 'b'));
-    // Call after next: the cut is done, the next write of a full buffer fails.
-    board.os.FailCall(board.os.CallCount() + 1, c.condition);
+    // The cut is done; the next write, of a full buffer, fails.
+    board.faults.FailNext(Call::kWrite, c.condition);
     EXPECT_EQ(ErrorOf([&] { PutText(board.run, channel, std::string(412, 'c')); }), c.error)
         << platform::ConditionName(c.condition);
     // The end of the run closes the channel without a second failure.
@@ -237,9 +239,9 @@ TEST(ChannelWriterTest, ARefusedCutIsAnAccessErrorAndIsNotRetried) {
   board.os.AddFile(report_testing::kReportPath, "old");
   FileChannel& channel = board.Open();
   PutText(board.run, channel, "new");
-  board.os.FailCall(board.os.CallCount() + 1, Condition::kIoError);
+  board.faults.FailNext(Call::kTruncate, Condition::kIoError);
   EXPECT_EQ(board.Close(), 75);
-  EXPECT_EQ(board.CallsOf("Truncate"), 1);
+  EXPECT_EQ(board.calls.Count(Call::kTruncate), 1);
   EXPECT_EQ(board.WriteSizes().size(), 0u);
   EXPECT_EQ(board.Content(), "old");
   EXPECT_EQ(board.run.channels.Find(2), nullptr);
@@ -253,7 +255,7 @@ TEST(ChannelWriterTest, DiskFullKeepsWhatTheFileTookAndFreesTheChannel) {
     Board board;
     FileChannel& channel = board.Open();
     PutText(board.run, channel, std::string(600, 'a'));
-    board.os.FailCall(board.os.CallCount() + 1, Condition::kDiskFull, 100);
+    board.faults.FailNext(Call::kWrite, Condition::kDiskFull, 100);
     EXPECT_EQ(ErrorOf([&] { PutText(board.run, channel, std::string(424, 'b')); }), 61);
     EXPECT_EQ(board.run.channels.Find(2), nullptr);
     EXPECT_EQ(board.run.memory.InUse(), 0u);
@@ -289,14 +291,14 @@ TEST(ChannelWriterTest, ADeviceThatRefusesOrTakesLessIsADeviceError) {
   for (const Condition condition :
        {Condition::kIoError, Condition::kDiskFull, Condition::kLockConflict}) {
     Board board;
-    board.os.AddCharacterDevice("/dev/lp0");
+    board.os.AddDevice(HostDevice::kPrinter1);
     FileChannel& channel = board.Open("LPT1:");
     PutText(board.run, channel, "ok");
-    board.os.FailCall(board.os.CallCount() + 1, condition);
+    board.faults.FailNext(Call::kWrite, condition);
     EXPECT_EQ(ErrorOf([&] { PutText(board.run, channel, "xy"); }), 57)
         << platform::ConditionName(condition);
     EXPECT_EQ(board.Close(), 0);
-    EXPECT_EQ(board.Content("/dev/lp0"), "ok");
+    EXPECT_EQ(board.os.DeviceOutput(HostDevice::kPrinter1), "ok");
   }
 }
 

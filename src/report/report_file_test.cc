@@ -13,7 +13,9 @@
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::Condition;
+using platform::HostDevice;
 using report_testing::Board;
 using report_testing::ErrorOf;
 using report_testing::kReportPath;
@@ -150,9 +152,9 @@ TEST(OpenReportTest, OpensAnExistingFileWithoutChangingIt) {
   EXPECT_EQ(board.run.channels.Find(2), &channel);
   EXPECT_EQ(board.run.memory.InUse(), 512u);
   EXPECT_EQ(board.Content(), "earlier report");
-  EXPECT_EQ(board.CallsOf("CreateFile"), 0);
-  EXPECT_EQ(board.CallsOf("Write"), 0);
-  EXPECT_EQ(board.CallsOf("Truncate"), 0);
+  EXPECT_EQ(board.calls.Count(Call::kCreateFile), 0);
+  EXPECT_EQ(board.calls.Count(Call::kWrite), 0);
+  EXPECT_EQ(board.calls.Count(Call::kTruncate), 0);
 }
 
 TEST(OpenReportTest, CreatesAMissingFileEmptyUnderItsWrittenSpelling) {
@@ -161,7 +163,7 @@ TEST(OpenReportTest, CreatesAMissingFileEmptyUnderItsWrittenSpelling) {
   EXPECT_EQ(channel.path, "C:\\BBS\\LASTTEN.TXT");
   EXPECT_EQ(board.Content("/bbs/lastten.txt"), "");
   EXPECT_TRUE(channel.cut_pending);
-  EXPECT_EQ(board.CallsOf("CreateFile /bbs/lastten.txt"), 1);
+  EXPECT_EQ(board.calls.FilesCreated(), std::vector<std::string>{"/bbs/lastten.txt"});
   EXPECT_EQ(board.os.OpenHandleCount(), 1);
 }
 
@@ -177,14 +179,15 @@ TEST(OpenReportTest, TheFileOpenAsTheCallerLogIsAlreadyOpen) {
     board.os.AddFile("/bbs/callers.log", "CALLER #1\r\n");
     board.os.AddLink("/bbs/link.txt", "/bbs/callers.log");
     OpenForInput(board.run, "callers.log", 1);
-    const int calls = board.os.CallCount();
+    const std::size_t before = board.calls.Calls().size();
     EXPECT_EQ(ErrorOf([&] { board.Open(name); }), 55) << name;
     EXPECT_EQ(board.run.channels.Find(2), nullptr) << name;
     EXPECT_EQ(board.Content("/bbs/callers.log"), "CALLER #1\r\n") << name;
-    for (int k = calls; k < board.os.CallCount(); ++k) {
-      const std::string& call = board.os.CallLog()[static_cast<std::size_t>(k)];
-      EXPECT_EQ(call.find("Open"), std::string::npos) << name << ": " << call;
-      EXPECT_EQ(call.find("Create"), std::string::npos) << name << ": " << call;
+    for (std::size_t k = before; k < board.calls.Calls().size(); ++k) {
+      const platform::RecordedCall& call = board.calls.Calls()[k];
+      EXPECT_TRUE(call.call != Call::kOpenForReading && call.call != Call::kOpenForWriting &&
+                  call.call != Call::kCreateFile)
+          << name << ": " << platform::CallRecorder::Describe(call);
     }
   }
 }
@@ -196,28 +199,6 @@ TEST(OpenReportTest, ChannelTwoAlreadyOpen) {
   EXPECT_FALSE(board.os.Exists("/bbs/second.txt"));
   EXPECT_EQ(ErrorOf([&] { board.Open("SCRN:"); }), 55);
 }
-
-// A platform whose next CreateFile or OpenForWriting reports a condition.
-class RefusingPlatform : public platform::FakePlatform {
- public:
-  std::optional<Condition> create;
-  std::optional<Condition> open;
-  std::optional<Condition> reopen;  // the open after a successful create
-
-  Condition CreateFile(const std::string& host_path) override {
-    if (create) return *create;
-    created_ = true;
-    return FakePlatform::CreateFile(host_path);
-  }
-  Condition OpenForWriting(const std::string& host_path, platform::OpenedFile* file) override {
-    if (created_ && reopen) return *reopen;
-    if (open) return *open;
-    return FakePlatform::OpenForWriting(host_path, file);
-  }
-
- private:
-  bool created_ = false;
-};
 
 TEST(OpenReportTest, RefusedOpensAndCreationsRaiseTheirErrors) {
   struct Case {
@@ -243,12 +224,13 @@ TEST(OpenReportTest, RefusedOpensAndCreationsRaiseTheirErrors) {
       {"reopen other", "new.txt", false, {}, {}, Condition::kIoError, 67},
   };
   for (const Case& c : cases) {
-    RefusingPlatform os;
-    RunContext run(os);
+    platform::FakePlatform os;
+    platform::FaultInjector faults(os);
+    RunContext run(faults);
     if (c.exists) os.AddFile("/bbs/" + c.name, "kept");
-    os.open = c.open;
-    os.create = c.create;
-    os.reopen = c.reopen;
+    if (c.open) faults.FailNth(Call::kOpenForWriting, 1, *c.open);
+    if (c.create) faults.FailNth(Call::kCreateFile, 1, *c.create);
+    if (c.reopen) faults.FailNth(Call::kOpenForWriting, 2, *c.reopen);
     EXPECT_EQ(ErrorOf([&] { OpenReport(run, c.name); }), c.error) << c.what;
     EXPECT_EQ(run.channels.Find(2), nullptr) << c.what;
     EXPECT_EQ(run.memory.InUse(), 0u) << c.what;
@@ -297,7 +279,7 @@ TEST(OpenReportTest, FailuresOnTheFakeFileSystem) {
     EXPECT_EQ(ErrorOf([&] { board.Open(c.name); }), c.error) << c.what;
     EXPECT_EQ(board.run.channels.Find(2), nullptr) << c.what;
     EXPECT_EQ(board.os.OpenHandleCount(), 0) << c.what;
-    EXPECT_EQ(board.CallsOf("CreateFile"), 0) << c.what;
+    EXPECT_EQ(board.calls.Count(Call::kCreateFile), 0) << c.what;
     for (const char* kept : {"/bbs/readonly.txt", "/bbs/rlock.txt", "/bbs/wlock.txt"}) {
       EXPECT_EQ(board.Content(kept), "kept") << c.what;
     }
@@ -314,38 +296,31 @@ TEST(OpenReportTest, ABufferThatDoesNotFitIsOutOfMemory) {
   EXPECT_EQ(board.Content(), "kept");
 
   // A character device needs one byte.
-  board.os.AddCharacterDevice("/dev/ttyS0");
+  board.os.AddDevice(HostDevice::kSerial1);
   EXPECT_EQ(board.Open("COM1:").buffer.size(), 1u);
 }
 
 TEST(OpenReportTest, ReservedNamesOpenTheirDeviceAndCreateNothing) {
   Board board;
-  board.os.AddCharacterDevice("/dev/null");
+  board.os.AddDevice(HostDevice::kNull);
   FileChannel& channel = board.Open("nul.txt");
   EXPECT_TRUE(channel.character_device);
   EXPECT_FALSE(channel.cut_pending);
   PutText(board.run, channel, "gone");
   ASSERT_EQ(board.Close(), 0);
-  EXPECT_EQ(board.Content("/dev/null"), "gone");
+  EXPECT_EQ(board.os.DeviceOutput(HostDevice::kNull), "gone");
   EXPECT_FALSE(board.os.Exists("/bbs/nul.txt"));
 
   // No printer on the host: unavailable, and no file called PRN appears.
   EXPECT_EQ(ErrorOf([&] { board.Open("PRN"); }), 68);
   EXPECT_FALSE(board.os.Exists("/bbs/PRN"));
-  EXPECT_EQ(board.CallsOf("CreateFile"), 0);
+  EXPECT_EQ(board.calls.Count(Call::kCreateFile), 0);
 }
 
 TEST(OpenReportTest, ADeviceThatRefusesRawModeIsADeviceError) {
   Board board;
-  board.os.AddCharacterDevice("/dev/ttyS0");
-  // Raw mode is set directly after the device is opened.
-  const int calls = [] {
-    Board probe;
-    probe.os.AddCharacterDevice("/dev/ttyS0");
-    probe.Open("COM1:");
-    return probe.os.CallCount();
-  }();
-  board.os.FailCall(calls, Condition::kIoError);
+  board.os.AddDevice(HostDevice::kSerial1);
+  board.faults.FailNext(Call::kSetRawMode, Condition::kIoError);
   EXPECT_EQ(ErrorOf([&] { board.Open("COM1:"); }), 57);
   EXPECT_EQ(board.run.channels.Find(2), nullptr);
   EXPECT_EQ(board.os.OpenHandleCount(), 0);

@@ -4,20 +4,17 @@
 
 #include <string>
 
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::FakePlatform;
-
-int ReadCalls(const FakePlatform& os) {
-  int reads = 0;
-  for (const std::string& call : os.CallLog()) reads += call.rfind("Read ", 0) == 0 ? 1 : 0;
-  return reads;
-}
 
 std::string TakeAll(FileChannel& channel) {
   std::string bytes;
@@ -56,22 +53,24 @@ TEST(ByteSourceTest, DataEndAtThePhysicalEndOrTheFirstEofByte) {
   };
   for (const Case& c : cases) {
     FakePlatform os;
+    platform::CallRecorder calls(os);
     os.AddFile("/bbs/data.txt", c.content);
-    RunContext run(os);
+    RunContext run(calls);
     FileChannel& channel = OpenForInput(run, "data.txt", 1);
     EXPECT_EQ(TakeAll(channel), c.data) << c.name;
     EXPECT_TRUE(InputAtEnd(channel)) << c.name;
     EXPECT_EQ(TakeByte(channel), kNoByte) << c.name << ": the end is final";
-    EXPECT_EQ(ReadCalls(os), c.reads) << c.name;
+    EXPECT_EQ(calls.Count(Call::kRead), c.reads) << c.name;
   }
 }
 
 TEST(ByteSourceTest, PutBackAcrossABlockBoundaryFetchesNothingTwice) {
   FakePlatform os;
+  platform::CallRecorder calls(os);
   std::string content(511, 'a');
   content += "XY";
   os.AddFile("/bbs/data.txt", content);
-  RunContext run(os);
+  RunContext run(calls);
   FileChannel& channel = OpenForInput(run, "data.txt", 1);
   for (int i = 0; i < 511; ++i) TakeByte(channel);
   EXPECT_EQ(TakeByte(channel), 'X');  // the last byte of the first block
@@ -82,14 +81,14 @@ TEST(ByteSourceTest, PutBackAcrossABlockBoundaryFetchesNothingTwice) {
   EXPECT_FALSE(InputAtEnd(channel));
   EXPECT_EQ(TakeByte(channel), 'Y');
   EXPECT_TRUE(InputAtEnd(channel));
-  EXPECT_EQ(ReadCalls(os), 3);
+  EXPECT_EQ(calls.Count(Call::kRead), 3);
 }
 
 TEST(ByteSourceTest, CharacterDeviceReadsOneByteAtATimeAndEofIsOrdinary) {
   FakePlatform os;
-  os.AddCharacterDevice("/dev/ttyS0",
-                        "a\x1A"
-                        "b");
+  os.AddDevice(platform::HostDevice::kSerial1,
+               "a\x1A"
+               "b");
   RunContext run(os);
   FileChannel& channel = OpenForInput(run, "COM1:9600,N,8,1", 1);
   EXPECT_TRUE(channel.character_device);
@@ -112,11 +111,12 @@ TEST(ByteSourceTest, RefusedReadsGiveTheirErrors) {
                        Case{platform::Condition::kLockConflict, false, 70},
                        Case{platform::Condition::kIoError, true, 57}}) {
     FakePlatform os;
+    platform::FaultInjector faults(os);
     os.AddFile("/bbs/data.txt", "abc");
-    os.AddCharacterDevice("/dev/ttyS0", "abc");
-    RunContext run(os);
+    os.AddDevice(platform::HostDevice::kSerial1, "abc");
+    RunContext run(faults);
     FileChannel& channel = OpenForInput(run, c.device ? "COM1:" : "data.txt", 1);
-    os.FailCall(os.CallCount() + 1, c.condition);
+    faults.FailNext(Call::kRead, c.condition);
     try {
       TakeByte(channel);
       ADD_FAILURE() << "no error";

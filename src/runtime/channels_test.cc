@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "support/error_of.h"
 
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::Condition;
 using platform::FakePlatform;
 
@@ -24,7 +27,7 @@ void MakeBoard(FakePlatform& os) {
   os.SetLock("/bbs/locked.log", FakePlatform::Lock::kWrite);
   os.AddFile("/bbs/readlock.log", "x");
   os.SetLock("/bbs/readlock.log", FakePlatform::Lock::kRead);
-  os.AddCharacterDevice("/dev/null");
+  os.AddDevice(platform::HostDevice::kNull);
 }
 
 TEST(OpenForInputTest, EveryRefusalGivesItsError) {
@@ -79,21 +82,12 @@ TEST(OpenForInputTest, RefusalsThatOnlyTheFakeCanProduce) {
   for (const Case c : {Case{Condition::kAccessDenied, 75}, Case{Condition::kTooManyFiles, 67},
                        Case{Condition::kLockConflict, 70}, Case{Condition::kPathNotFound, 76},
                        Case{Condition::kIoError, 53}}) {
-    // Fail the open itself, whatever the lookups before it cost.
-    int open_call = 0;
-    {
-      FakePlatform probe;
-      MakeBoard(probe);
-      RunContext probe_run(probe);
-      OpenForInput(probe_run, "callers.log", 1);
-      for (std::size_t i = 0; i < probe.CallLog().size(); ++i) {
-        if (probe.CallLog()[i].rfind("OpenForReading", 0) == 0) open_call = static_cast<int>(i) + 1;
-      }
-    }
-    FakePlatform failing;
-    MakeBoard(failing);
+    // The open itself fails, whatever the lookups before it.
+    FakePlatform os;
+    MakeBoard(os);
+    platform::FaultInjector failing(os);
     RunContext failing_run(failing);
-    failing.FailCall(open_call, c.condition);
+    failing.Add({Call::kOpenForReading, c.condition, 0, "/bbs/Callers.Log"});
     EXPECT_EQ(ErrorOf([&] { OpenForInput(failing_run, "callers.log", 1); }), c.error)
         << platform::ConditionName(c.condition);
   }
@@ -165,20 +159,22 @@ TEST(CheckOpenTest, ChecksWithoutOpening) {
   for (const Case& c : cases) {
     FakePlatform os;
     MakeBoard(os);
-    RunContext run(os);
+    platform::CallRecorder calls(os);
+    RunContext run(calls);
     OpenForInput(run, "callers.log", 3);
     if (std::string_view(c.name) == "open.txt") OpenForInput(run, "callers.log", 2);
-    const int calls_before = os.CallCount();
+    const std::size_t calls_before = calls.Calls().size();
     EXPECT_EQ(ErrorOf([&] {
                 CheckOpen(run, c.name, OpenRequest{2, c.mode, true});
               }),
               c.error)
         << c.name;
     EXPECT_FALSE(os.Exists("/bbs/new.txt")) << c.name;
-    for (std::size_t i = static_cast<std::size_t>(calls_before); i < os.CallLog().size(); ++i) {
-      const std::string& call = os.CallLog()[i];
-      EXPECT_TRUE(call.rfind("Open", 0) != 0 && call.rfind("Create", 0) != 0)
-          << c.name << ": " << call;
+    for (std::size_t i = calls_before; i < calls.Calls().size(); ++i) {
+      const platform::RecordedCall& call = calls.Calls()[i];
+      EXPECT_TRUE(call.call != Call::kOpenForReading && call.call != Call::kOpenForWriting &&
+                  call.call != Call::kOpenStandardStream && call.call != Call::kCreateFile)
+          << c.name << ": " << platform::CallRecorder::Describe(call);
     }
   }
 }
@@ -204,9 +200,10 @@ TEST(CloseChannelTest, ARefusedCloseStillReleasesTheChannel) {
        {std::pair{Condition::kIoError, 75}, std::pair{Condition::kLockConflict, 70}}) {
     FakePlatform os;
     MakeBoard(os);
-    RunContext run(os);
+    platform::FaultInjector faults(os);
+    RunContext run(faults);
     OpenForInput(run, "callers.log", 1);
-    os.FailCall(os.CallCount() + 1, condition);
+    faults.FailNext(Call::kClose, condition);
     EXPECT_EQ(ErrorOf([&] { CloseChannel(run, 1); }), error);
     EXPECT_EQ(run.channels.Find(1), nullptr);
     EXPECT_EQ(run.memory.InUse(), 0u);

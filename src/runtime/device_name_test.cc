@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
 #include "runtime/channels.h"
 #include "support/error_of.h"
@@ -62,17 +63,22 @@ TEST(DeviceNameTest, SerialSettings) {
 
 TEST(DeviceNameTest, SerialPortsGetTheirSettings) {
   platform::FakePlatform os;
-  os.AddCharacterDevice("/dev/ttyS0", "x");
-  RunContext run(os);
+  platform::FaultInjector faults(os);
+  os.AddDevice(platform::HostDevice::kSerial1, "x");
+  RunContext run(faults);
   OpenForInput(run, "COM1:9600,N,8,1", 1);
-  EXPECT_NE(std::find(os.CallLog().begin(), os.CallLog().end(),
-                      "ConfigureSerialLine 3 9600,N,8,1 -> kOk"),
-            os.CallLog().end());
+  const std::optional<platform::SerialSettings> line =
+      os.LineSettings(platform::HostDevice::kSerial1);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->speed, 9600);
+  EXPECT_EQ(line->parity, 'N');
+  EXPECT_EQ(line->data_bits, 8);
+  EXPECT_EQ(line->stop_bits, 1);
   CloseChannel(run, 1);
 
   EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "COM1:9600,Q", 1); }), 64);
-  // The open, the raw mode, then the settings: the port refuses them.
-  os.FailCall(os.CallCount() + 3, platform::Condition::kIoError);
+  // The port refuses the settings.
+  faults.FailNext(platform::Call::kConfigureSerialLine, platform::Condition::kIoError);
   EXPECT_EQ(ErrorOf([&] { OpenForInput(run, "com1:300", 1); }), 57);
   EXPECT_EQ(run.channels.Find(1), nullptr);
   EXPECT_EQ(os.OpenHandleCount(), 0);

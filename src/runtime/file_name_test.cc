@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
 namespace {
 
+using platform::Call;
 using platform::Condition;
 using platform::FakePlatform;
 
 // The DOS path, or "error N".
-std::string Resolve(FakePlatform& os, const std::string& name) {
+std::string Resolve(platform::Platform& os, const std::string& name) {
   try {
     return ResolveFileName(os, name).dos_path;
   } catch (const RunTimeError& error) {
@@ -197,15 +200,11 @@ TEST(ResolveFileNameTest, TakesTheCurrentDirectoryInCapitalsWithItsHostSpelling)
 }
 
 TEST(ResolveFileNameTest, AnUnknownDriveOrCurrentDirectoryIsDeviceUnavailable) {
-  {
+  for (const char* name : {"c:\\x", "x"}) {
     FakePlatform os;
-    os.FailCall(1, Condition::kDeviceUnavailable);  // the drive query
-    EXPECT_EQ(Resolve(os, "c:\\x"), "error 68");
-  }
-  {
-    FakePlatform os;
-    os.FailCall(2, Condition::kDeviceUnavailable);  // after the current drive, its query
-    EXPECT_EQ(Resolve(os, "x"), "error 68");
+    platform::FaultInjector faults(os);
+    faults.FailNext(Call::kQueryDrive, Condition::kDeviceUnavailable);
+    EXPECT_EQ(Resolve(faults, name), "error 68") << name;
   }
   {
     FakePlatform os;
@@ -226,8 +225,12 @@ TEST(ResolveFileNameTest, AnUnknownDriveOrCurrentDirectoryIsDeviceUnavailable) {
   {
     // A letter that names no drive of the host, asked about by its letter.
     FakePlatform os;
-    EXPECT_EQ(Resolve(os, "e:\\x"), "error 68");
-    EXPECT_EQ(os.CallLog(), std::vector<std::string>{"QueryDrive E -> kDeviceUnavailable"});
+    platform::CallRecorder calls(os);
+    EXPECT_EQ(Resolve(calls, "e:\\x"), "error 68");
+    ASSERT_EQ(calls.Calls().size(), 1u) << calls.Describe();
+    EXPECT_EQ(calls.Calls()[0].call, Call::kQueryDrive);
+    EXPECT_EQ(calls.Calls()[0].path, "E:");
+    EXPECT_EQ(calls.Calls()[0].result, Condition::kDeviceUnavailable);
   }
 }
 

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/fake_calls.h"
+#include "platform/fake_faults.h"
 #include "platform/fake_platform.h"
+#include "platform/fake_record.h"
 #include "report/report_file.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
@@ -34,10 +36,13 @@ class RecordingConsole : public ConsoleOutput {
   std::string record_;
 };
 
-// The current directory is /bbs (C:\BBS).
+// The current directory is /bbs (C:\BBS). The run goes through the fault
+// injector and the call record to the machine.
 struct Board {
   platform::FakePlatform os;
-  RunContext run{os};
+  platform::FaultInjector faults{os};
+  platform::CallRecorder calls{faults};
+  RunContext run{calls};
   RecordingConsole console;
 
   Board() { run.console = &console; }
@@ -51,27 +56,7 @@ struct Board {
     return os.FileContent(path).value_or("<no file>");
   }
   // The sizes of the Write calls made so far, in order.
-  std::vector<std::size_t> WriteSizes() const {
-    std::vector<std::size_t> sizes;
-    for (const std::string& call : os.CallLog()) {
-      if (call.rfind("Write ", 0) != 0) continue;
-      std::istringstream words(call);
-      std::string verb;
-      std::string handle;
-      std::size_t size = 0;
-      words >> verb >> handle >> size;
-      sizes.push_back(size);
-    }
-    return sizes;
-  }
-  // How many calls so far begin with the prefix ("Truncate", "CreateFile").
-  int CallsOf(std::string_view prefix) const {
-    int calls = 0;
-    for (const std::string& call : os.CallLog()) {
-      if (call.rfind(prefix, 0) == 0) ++calls;
-    }
-    return calls;
-  }
+  std::vector<std::size_t> WriteSizes() const { return calls.WriteSizes(); }
 };
 
 }  // namespace brindlex::report_testing

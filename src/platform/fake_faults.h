@@ -1,0 +1,98 @@
+// FaultInjector: a Platform in front of another that forwards every call and
+// makes chosen calls fail, for tests of how the program meets a refusal.
+//
+// A fault names the kind of call, optionally the host path it concerns (for
+// Read, Write, Truncate, Close, SetRawMode and ConfigureSerialLine: the path
+// the handle was opened by), and optionally which one of the matching calls
+// fails ("the 3rd Read of /bbs/callers.log"); calls are counted from the
+// wrapper's making, every call counts, failed or not. A failing call that
+// reports a Condition reports the fault's and is not forwarded, except that
+// a Write first forwards the fault's `stored` bytes and a Close still closes;
+// a bool call returns false, TerminalColumns 0, Environment nullopt, and a
+// void call does nothing. BuildNumber, HostPath and DevicePath cannot fail.
+#ifndef BRINDLEX_PLATFORM_FAKE_FAULTS_H_
+#define BRINDLEX_PLATFORM_FAKE_FAULTS_H_
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fake_calls.h"
+#include "platform/platform.h"
+
+namespace brindlex::platform {
+
+struct Fault {
+  Call call = Call::kRead;
+  Condition condition = Condition::kIoError;
+  // 0: every matching call fails; n: only the n-th matching call.
+  int nth = 0;
+  // Empty: calls on any path (or none) match; else only calls on this path.
+  std::string path;
+  // A failing Write: the bytes stored before the failure.
+  std::size_t stored = 0;
+};
+
+class FaultInjector final : public Platform {
+ public:
+  explicit FaultInjector(Platform& inner) : inner_(inner) {}
+
+  void Add(Fault fault) { faults_.push_back(std::move(fault)); }
+  // The n-th call of this kind fails.
+  void FailNth(Call call, int n, Condition condition, std::size_t stored = 0) {
+    Add(Fault{call, condition, n, {}, stored});
+  }
+  // The next call of this kind fails.
+  void FailNext(Call call, Condition condition, std::size_t stored = 0) {
+    FailNth(call, Count(call) + 1, condition, stored);
+  }
+  // Calls of this kind so far.
+  int Count(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
+
+  std::optional<std::string> Environment(std::string_view name) override;
+  bool IsTerminal(StandardStream stream) override;
+  int TerminalColumns() override;
+  bool LocaleIsCp437() override;
+  bool WriteStandardOutput(std::string_view bytes) override;
+  void IgnoreBreak() override;
+  void RestoreBreak() override;
+  void WaitForKey() override;
+  std::uint16_t BuildNumber() override;
+  Condition CurrentDrive(Drive* drive) override;
+  Condition QueryDrive(Drive drive) override;
+  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
+  std::string HostPath(Drive drive, std::span<const PathComponent> components,
+                       PathUse use) override;
+  std::string DevicePath(HostDevice device, Access access) override;
+  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
+  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
+  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
+  Condition CreateFile(const std::string& host_path) override;
+  Condition ProbeWriting(const std::string& host_path) override;
+  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
+  Condition SetRawMode(Handle handle) override;
+  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
+  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override;
+  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
+  Condition Truncate(Handle handle) override;
+  Condition Close(Handle handle) override;
+
+ private:
+  // Counts the call; the fault that makes it fail, or nullptr.
+  const Fault* Enter(Call call, const std::string& path = {});
+  const Fault* EnterHandle(Call call, Handle handle);
+  Condition Opened(Condition condition, const std::string& path, const OpenedFile& file);
+
+  Platform& inner_;
+  std::vector<Fault> faults_;
+  std::array<int, kCallKinds> counts_{};
+  std::map<std::pair<Call, std::string>, int> path_counts_;
+  std::map<Handle, std::string> paths_;  // the host path each open handle was opened by
+};
+
+}  // namespace brindlex::platform
+
+#endif  // BRINDLEX_PLATFORM_FAKE_FAULTS_H_
