@@ -139,9 +139,9 @@ void WindowsPlatform::WaitForKey() {
   SetConsoleMode(input, saved);
 }
 
-std::uint16_t WindowsPlatform::LoadAddress() {
-  // Relative to where the image was loaded, so that address-space
-  // randomisation leaves it the same in every run.
+std::uint16_t WindowsPlatform::BuildNumber() {
+  // Where this build put a function, relative to where the image was loaded,
+  // so that address-space randomisation leaves it the same in every run.
   const auto address = reinterpret_cast<std::uintptr_t>(&NewPlatform) -
                        reinterpret_cast<std::uintptr_t>(&__ImageBase);
   return static_cast<std::uint16_t>((address >> 4) & 0xFFFF);

@@ -96,7 +96,7 @@ class WindowsPlatform final : public Platform {
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
-  std::uint16_t LoadAddress() override;
+  std::uint16_t BuildNumber() override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
 
