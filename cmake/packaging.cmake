@@ -5,34 +5,47 @@
 # share/doc/brindlex/. `cpack` builds brindlex_<version>_<arch>.deb from the same rules.
 #
 # The version is PROJECT_VERSION, set once by project() in the top CMakeLists.txt: the
-# manual page, the changelog and the package all take it from there. The release date below
-# is the one other fact a release sets; the manual page and the changelog share it.
+# manual page, the changelog and the package all take it from there. Their date is the
+# release's time, SOURCE_DATE_EPOCH: the caller's when set, else the time of the commit
+# being built, so that two builds of one commit give the same bytes. CPack takes the
+# package's time stamps from the same variable.
 
 include(GNUInstallDirs)
 
-set(BRINDLEX_RELEASE_DATE_RFC2822 "Tue, 22 Dec 2026 12:00:00 +0000")
 set(BRINDLEX_MAINTAINER
     "Brindlex maintainers <maintainers@users.noreply.c-seed-3826af04.example>"
     CACHE STRING "The package's Maintainer field: a name and an address in angle brackets")
 
-# "Tue, 22 Dec 2026 ..." gives the manual page's date, 2026-12-22.
-string(REGEX MATCH "^[A-Za-z]+, ([0-9]+) ([A-Za-z]+) ([0-9]+) " _date
-       "${BRINDLEX_RELEASE_DATE_RFC2822}")
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    # safe.directory: the checkout may belong to another user than the one building it.
+    execute_process(COMMAND ${GIT_EXECUTABLE} -c safe.directory=* log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE _commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE _git_result ERROR_QUIET)
+    if(_git_result EQUAL 0 AND _commit_time MATCHES "^[0-9]+$")
+      set(ENV{SOURCE_DATE_EPOCH} ${_commit_time})
+    endif()
+  endif()
+endif()
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(BRINDLEX_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  message(STATUS "No SOURCE_DATE_EPOCH and no git commit: the documents are dated today")
+endif()
+# string(TIMESTAMP) reads SOURCE_DATE_EPOCH. The names of the day and month are spelt out
+# here, so that no locale changes them.
+string(TIMESTAMP _weekday "%w" UTC)
+string(TIMESTAMP _month "%m" UTC)
+set(_weekdays Sun Mon Tue Wed Thu Fri Sat)
 set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(FIND _months "${CMAKE_MATCH_2}" _month_index)
-if(NOT _date OR _month_index LESS 0)
-  message(FATAL_ERROR "BRINDLEX_RELEASE_DATE_RFC2822 is not a date of the form "
-                      "\"Tue, 22 Dec 2026 12:00:00 +0000\"")
-endif()
-math(EXPR _month "${_month_index} + 1")
-if(_month LESS 10)
-  set(_month "0${_month}")
-endif()
-set(_day "${CMAKE_MATCH_1}")
-if(_day LESS 10)
-  set(_day "0${_day}")
-endif()
-set(BRINDLEX_RELEASE_DATE "${CMAKE_MATCH_3}-${_month}-${_day}")
+list(GET _weekdays ${_weekday} _weekday)
+math(EXPR _month_index "${_month} - 1")
+list(GET _months ${_month_index} _month_name)
+string(TIMESTAMP BRINDLEX_RELEASE_DATE_RFC2822
+       "${_weekday}, %d ${_month_name} %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 
 set(_staging ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_staging})
@@ -76,6 +89,14 @@ set(_file_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${_dir_permissions})
 
 install(TARGETS brindlex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program in a Debian package carries no .comment or .note section (the
+# compilers' version strings), as Debian's own strip step leaves it.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:brindlex>\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         PERMISSIONS ${_file_permissions})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${_changelog}
@@ -113,5 +134,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# CPack dates every member of the package SOURCE_DATE_EPOCH; a cpack run without it takes
+# the time the documents were dated with.
+if(DEFINED BRINDLEX_SOURCE_DATE_EPOCH)
+  set(_cpack_project_config ${_staging}/cpack_source_date.cmake)
+  file(WRITE ${_cpack_project_config}
+       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+       "  set(ENV{SOURCE_DATE_EPOCH} ${BRINDLEX_SOURCE_DATE_EPOCH})\n"
+       "endif()\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${_cpack_project_config})
+endif()
 
 include(CPack)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and checks it: file name and control fields, lintian
-# (when installed; its output is printed and an error fails the check), the manual page
-# (groff -ww and man --warnings must be silent), and the packaged binary, unpacked into a
-# temporary root, run on a copy of the packaged example board with its report compared byte
-# for byte. The cron example is run against the same binary, once with success and once
-# with a failure.
+# Builds the Debian package (scripts/build_package.sh) and checks it: file name and control
+# fields, lintian -I --pedantic (when installed: every tag fails the check but the accepted
+# ones named below with their reasons), the hardening of the packaged binary (readelf), the
+# manual page (groff -ww and man --warnings must be silent), and the packaged binary,
+# unpacked into a temporary root, run on a copy of the packaged example board with its
+# report compared byte for byte. The cron example is run against the same binary, once with
+# success and once with a failure. scripts/check_reproducible.sh checks that two builds
+# give the same package.
 #
 # Usage: scripts/check_package.sh [BUILD-DIRECTORY]     (default build/package)
-# Needs: cmake, ninja, g++, dpkg-dev (dpkg-deb, dpkg-shlibdeps, dpkg-buildflags), groff-base,
-# man-db, awk; lintian and file when available.
+# Needs: cmake, ninja, g++, dpkg-dev (dpkg-deb, dpkg-shlibdeps), groff-base, man-db, awk;
+# lintian, binutils (readelf) and file when available.
 # "check && pass || fail" is meant: pass only echoes, so it never fails.
 # shellcheck disable=SC2015
 set -euo pipefail
@@ -34,32 +36,9 @@ version=$(sed -n 's/^project(brindlex VERSION \([0-9][0-9.]*\).*/\1/p' CMakeList
 arch=$(dpkg --print-architecture)
 
 echo "== build brindlex $version for $arch"
-# Build as a Debian package build would: dpkg-buildflags gives the optimisation and the
-# hardening flags (stack protector, fortified functions, RELRO, immediate binding) that
-# lintian looks for.
-cxxflags="-O2 -g"
-ldflags=""
-if command -v dpkg-buildflags >/dev/null 2>&1; then
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-  ldflags=$(dpkg-buildflags --get LDFLAGS)
-fi
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=None -DBRINDLEX_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$work/configure.log" ||
-  { cat "$work/configure.log"; exit 1; }
-cmake --build "$build"
-
-echo "== cpack"
-rm -f "$build"/brindlex_*.deb
-(cd "$build" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
-deb=$build/brindlex_${version}_${arch}.deb
-if [ ! -f "$deb" ]; then
-  ls "$build"/*.deb 2>/dev/null || true
-  echo "check_package: cpack did not write $deb" >&2
-  exit 1
-fi
+scripts/build_package.sh "$build" | tee "$work/build.log"
+deb=$(tail -1 "$work/build.log")
+[ "$deb" = "$build/brindlex_${version}_${arch}.deb" ] || { echo "check_package: no package" >&2; exit 1; }
 pass "package file $(basename "$deb")"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
@@ -79,15 +58,31 @@ field Depends | grep -q 'libc6 (>=' && field Depends | grep -q 'libstdc++6 (>=' 
   fail "Description is '$(field Description)'"
 
 echo "== lintian"
+# Every tag lintian can give, informational and pedantic ones included, fails the check,
+# except those named here with the reason they are accepted:
+# - hardening-no-fortify-functions: the program is compiled with _FORTIFY_SOURCE=2 (see
+#   the hardening check below), but each of its calls to a function with a checked variant
+#   either has a size the compiler proves safe (read into a local array) or a buffer whose
+#   size it cannot see (a read into the buffer the caller passes, getcwd allocating its
+#   own), so no call needs the checked variant and lintian finds none.
+accepted_tags=(hardening-no-fortify-functions)
 if command -v lintian >/dev/null 2>&1; then
-  # --fail-on error: an error fails the check; warnings and notes are printed to be read.
-  if lintian --info --display-info --fail-on error "$deb" >"$work/lintian.txt" 2>&1; then
-    if [ -s "$work/lintian.txt" ]; then cat "$work/lintian.txt"; else echo "(lintian: no tags)"; fi
-    pass "lintian reports no errors"
-  else
-    cat "$work/lintian.txt"
-    fail "lintian reports errors"
-  fi
+  lintian --info --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
+    true
+  cat "$work/lintian.txt"
+  # Lines of tags look like "X: brindlex: TAG [detail]"; lintian's notes on itself
+  # (running as root) and the explanations (N:) are not tags.
+  unexpected=0
+  while read -r severity _ tag _; do
+    case $severity in E: | W: | I: | P: | X: | O: | C:) ;; *) continue ;; esac
+    if [[ " ${accepted_tags[*]} " == *" $tag "* ]]; then
+      echo "(accepted: $tag)"
+    else
+      unexpected=$((unexpected + 1))
+    fi
+  done <"$work/lintian.txt"
+  [ "$unexpected" -eq 0 ] && pass "lintian -I --pedantic: no tag but the accepted ones" ||
+    fail "lintian -I --pedantic: $unexpected tag(s) not accepted"
 else
   echo "(lintian is not installed; skipped)"
 fi
@@ -106,6 +101,31 @@ done
 [ -x "$brindlex" ] || fail "/usr/bin/brindlex is not executable"
 if command -v file >/dev/null 2>&1; then
   file "$brindlex" | grep -q ', stripped' && pass "binary is stripped" || fail "$(file "$brindlex")"
+fi
+# The hardening of the packaged program: a position-independent executable, read-only
+# relocations bound at start, and the run-time checks of the stack protector and of the
+# fortified functions compiled in.
+if command -v readelf >/dev/null 2>&1; then
+  readelf -h -d -l -W "$brindlex" >"$work/readelf.txt"
+  grep -Eq 'Type: +DYN' "$work/readelf.txt" && grep -Eq 'FLAGS_1.*PIE' "$work/readelf.txt" &&
+    pass "binary is PIE" || fail "binary is not a position-independent executable"
+  grep -q GNU_RELRO "$work/readelf.txt" && pass "binary has GNU_RELRO" || fail "no GNU_RELRO"
+  grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' "$work/readelf.txt" && pass "binary has BIND_NOW" ||
+    fail "no BIND_NOW"
+  readelf --dyn-syms -W "$brindlex" >"$work/symbols.txt"
+  grep -q '__stack_chk_fail' "$work/symbols.txt" && pass "stack protector" ||
+    fail "no stack protector (__stack_chk_fail)"
+  # Which calls the fortified headers turn into checked ones (__NAME_chk, or open's
+  # __open_2) depends on the code; that every source was compiled with them does not.
+  commands=$build/compile_commands.json
+  if [ -f "$commands" ]; then
+    total=$(grep -c '"command":' "$commands" || true)
+    fortified=$(grep '"command":' "$commands" | grep -c -- '-D_FORTIFY_SOURCE=[23]' || true)
+    [ "$total" -gt 0 ] && [ "$fortified" -eq "$total" ] &&
+      pass "every source compiled with _FORTIFY_SOURCE; checked calls: $(grep -Eo ' __[a-z0-9_]+_(chk|2)@' \
+        "$work/symbols.txt" | tr -d ' @' | grep -v '^__stack_chk' | sort -u | paste -sd ' ' || true)" ||
+      fail "$fortified of $total sources compiled with _FORTIFY_SOURCE"
+  fi
 fi
 zcat "$doc/changelog.gz" | head -1 | grep -qF "brindlex ($version)" &&
   pass "changelog names $version" || fail "changelog does not start with brindlex ($version)"

@@ -5,7 +5,7 @@
 # strace's syscall tampering. Every run gets a fresh copy of the board and
 # must end in one of the outcomes that the program guarantees.
 #
-# Usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR]
+# Usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR] [--outcomes]
 # Exit status: 0 when no run breaks a rule, 1 when one does, 77 when strace
 # is missing (CTest counts that as skipped), 2 on a usage or set-up error.
 use strict;
@@ -36,6 +36,10 @@ my %ERRORS_OF = (
   ioctl        => [qw(EIO EINTR)],
   rt_sigaction => [qw(EINTR)],
 );
+# The same calls under the names that other C libraries and kernels use.
+$ERRORS_OF{$_} = $ERRORS_OF{newfstatat} for qw(stat lstat fstat statx);
+$ERRORS_OF{open} = $ERRORS_OF{openat};
+$ERRORS_OF{getdents} = $ERRORS_OF{getdents64};
 # Not yet retried or not yet asked into a growing buffer: left out until the
 # platform mends them.
 my %PENDING = map { $_ => 1 } qw(close:EINTR fcntl:EINTR getcwd:EINTR getcwd:ERANGE getdents64:EINTR
@@ -60,12 +64,13 @@ my $REPORT_RE = qr/\r\n($TEXTS) in module BRINDLEX at address ([0-9A-F]{4}):[0-9
 
 # ---- arguments and set-up ---------------------------------------------------
 
-my ($program, $jobs, $only, $keep);
+my ($program, $jobs, $only, $keep, $show_outcomes);
 while (@ARGV) {
   my $argument = shift @ARGV;
   if ($argument eq '--jobs') { $jobs = shift @ARGV }
   elsif ($argument eq '--only') { $only = shift @ARGV }
   elsif ($argument eq '--keep') { $keep = shift @ARGV }
+  elsif ($argument eq '--outcomes') { $show_outcomes = 1 }
   elsif (!defined $program) { $program = $argument }
   else { usage() }
 }
@@ -81,7 +86,7 @@ sub setup_error {
 }
 
 sub usage {
-  print STDERR "usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR]\n";
+  print STDERR "usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR] [--outcomes]\n";
   exit 2;
 }
 
@@ -119,7 +124,7 @@ for my $variant (@variants) {
   $normal_report //= $report;
   setup_error("the normal runs differ")
     unless $run->{console} eq $normal_console && $report eq $normal_report;
-  ($variant->{calls}, $variant->{start_up}) = program_calls($run->{trace});
+  ($variant->{calls}, $variant->{start_up}, $variant->{first}) = program_calls($run->{trace});
 }
 
 # ---- the plan -----------------------------------------------------------------
@@ -158,8 +163,8 @@ for my $worker (0 .. $jobs - 1) {
       my $case = $plan[$i];
       my $dir = "$work/run-$i";
       my $run = run_once($dir, $variants[$case->{variant}], $case);
-      my @violations = check($case, $run);
-      print $out join("\t", $i, @violations), "\n";
+      my ($outcome, @violations) = check($case, $run);
+      print $out join("\t", $i, $outcome, @violations), "\n";
       remove_tree($dir) unless defined $keep && @violations;
     }
     close $out;
@@ -169,21 +174,22 @@ for my $worker (0 .. $jobs - 1) {
 }
 waitpid($_, 0) for @workers;
 
-my (@violating, $runs);
+my (@violating, $runs, %outcomes);
 for my $worker (0 .. $jobs - 1) {
   open my $in, '<', "$work/results-$worker" or setup_error("a worker left no results");
   while (my $line = <$in>) {
     chomp $line;
-    my ($i, @violations) = split /\t/, $line;
+    my ($i, $outcome, @violations) = split /\t/, $line;
     $runs++;
+    $outcomes{"$plan[$i]{call}:$plan[$i]{error}"}{$outcome}++;
     push @violating, [$i, @violations] if @violations;
   }
 }
 @violating = sort { $a->[0] <=> $b->[0] } @violating;
 setup_error("$runs of " . scalar(@plan) . " runs reported") unless $runs == @plan;
 
-printf "kernel faults: the calls brindlex makes after start-up (the %d and %d before its first, rt_sigaction(SIGPIPE), left out)\n",
-  map { $_->{start_up} } @variants;
+printf "kernel faults: the calls brindlex makes from main() on (the first: %s; the %d and %d calls of the start-up before it left out)\n",
+  $variants[0]{first}, map { $_->{start_up} } @variants;
 print "  call          occurrences without + with a report, runs, errors injected\n";
 for my $name (sort keys %table) {
   my $t = $table{$name};
@@ -192,6 +198,12 @@ for my $name (sort keys %table) {
 }
 print "  not injected: $_ ($NOT_INJECTED{$_})\n" for sort keys %NOT_INJECTED;
 print "  left out for now: ", join(" ", sort keys %PENDING), "\n" if %PENDING;
+if ($show_outcomes) {
+  print "kernel faults: how the runs ended, by injection\n";
+  for my $injection (sort keys %outcomes) {
+    print "  $injection: ", join('; ', map { "$_ x$outcomes{$injection}{$_}" } sort keys %{$outcomes{$injection}}), "\n";
+  }
+}
 printf "kernel faults: %d runs, %d violations\n", $runs, scalar @violating;
 if (@violating) {
   my %by_injection;
@@ -217,7 +229,8 @@ sub run_once {
   make_path($board_dir);
   write_file("$board_dir/$_", $variant->{files}{$_}) for keys %{$variant->{files}};
   my @strace = ('strace', '-f', '-xx', '-s', '65536', '-o', "$dir/trace");
-  push @strace, '-e', "inject=$case->{call}:error=$case->{error}:when=$case->{when}" if $case;
+  # The normal runs record the stack of every call, which tells the program's own calls.
+  push @strace, $case ? ('-e', "inject=$case->{call}:error=$case->{error}:when=$case->{when}") : '-k';
   my $pid = fork() // die "kernel faults: fork: $!\n";
   if ($pid == 0) {
     chdir $board_dir or POSIX::_exit(126);
@@ -249,6 +262,10 @@ sub read_trace {
   my @calls;
   open my $in, '<', $path or die "$path: $!\n";
   while (my $line = <$in>) {
+    if ($line =~ /^ > \Q$program\E\(main\+/) {
+      $calls[-1]{in_main} = 1 if @calls;
+      next;
+    }
     if ($line =~ /^\d+\s+\+\+\+ (exited with (\d+)|killed by (\S+))/) {
       push @calls, {end => defined $2 ? "exit $2" : "signal $3"};
       next;
@@ -266,24 +283,26 @@ sub read_trace {
 }
 
 # The calls of the program's own part of a run, as [name, occurrence of that
-# name in the whole trace]. The part begins at the program's first call: the
-# SIGPIPE disposition that the platform sets in main() before anything else.
-# Everything before it is the dynamic loader's and the C and C++ libraries'
-# start-up (execve, the loader's opens, reads and maps, arch_prctl,
-# set_tid_address, set_robust_list, rseq, mprotect, prlimit64, and the
-# getrandom and brk of the first malloc in libstdc++'s static constructors).
+# name in the whole trace], and the number of calls before it. The part begins
+# with the first call made while the program's main() is on the stack (the
+# SIGPIPE disposition that the platform sets); everything before it is the
+# dynamic loader's and the C and C++ libraries' start-up: execve, the
+# loader's opens, reads and maps, arch_prctl, set_tid_address,
+# set_robust_list, rseq, mprotect, prlimit64, and the getrandom and brk of
+# the first malloc, made by libstdc++'s static constructors.
 sub program_calls {
   my ($trace) = @_;
-  my (%count, @own, $started, $count_before);
+  my (%count, @own, $started, $count_before, $first);
   for my $call (@$trace) {
     next unless $call->{name};
     my $name = $call->{name};
     $count{$name}++;
-    $started ||= $name eq "rt_sigaction" && $call->{args} =~ /^SIGPIPE, \{sa_handler=SIG_IGN/;
+    $first //= "$name(" . substr($call->{args}, 0, 24) . "...)" if $call->{in_main};
+    $started ||= $call->{in_main};
     if ($started) { push @own, [$name, $count{$name}] } else { $count_before++ }
   }
   setup_error("the program's first call was not found in the trace") unless @own;
-  return (\@own, $count_before);
+  return (\@own, $count_before, $first);
 }
 
 # ---- the rules ----------------------------------------------------------------
@@ -294,7 +313,7 @@ sub check {
   my $variant = $variants[$case->{variant}];
   my $trace = $run->{trace} // [];
   my ($end) = map { $_->{end} } grep { $_->{end} } @$trace;
-  return "no trace" unless @$trace;
+  return ($run->{status}, "no trace") unless @$trace;
   push @v, "ended with $run->{status}" unless $run->{status} =~ /^exit (0|255)$/;
   push @v, "the trace ends with " . ($end // 'nothing') . ", the run with $run->{status}"
     unless ($end // '') eq $run->{status};
@@ -332,6 +351,9 @@ sub check {
   my ($shown, @reports) = ($intended);
   while ($shown =~ s/$REPORT_RE\z//) { unshift @reports, [$1, $2] }
   my $report = $run->{files}{$report_name};
+  push @v, "a lasting failure of $case->{call} ended with $run->{status}, not \"Device unavailable\""
+    if $DEVICE_QUERY{$case->{call}} && $case->{when} =~ /\+$/
+       && !($run->{status} eq 'exit 255' && @reports && $reports[0][0] eq 'Device unavailable');
 
   if ($run->{status} eq 'exit 0') {
     push @v, "exit 0 with the console " . visible($intended) unless $intended eq $normal_console;
@@ -360,7 +382,9 @@ sub check {
     push @v, "the report file is " . describe_report($report)
       unless report_may_be($report, $variant, \@failures, must_cut($trace, \@failures));
   }
-  return @v;
+  my $outcome = $run->{status};
+  $outcome .= ": " . join(" + ", map { $_->[0] } @reports) if @reports;
+  return ($outcome, @v);
 }
 
 # Whether a failed run may leave the report so: as it was (the failure came
