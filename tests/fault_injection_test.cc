@@ -81,7 +81,7 @@ std::vector<Failure> FailuresOf(Call call, std::size_t write_size) {
     return {{Condition::kIoError}, {Condition::kLockConflict}};
   }
   // The host mapping and the load address cannot fail.
-  if (call == Call::kHostPath || call == Call::kDevicePath || call == Call::kLoadAddress) {
+  if (call == Call::kHostPath || call == Call::kDevicePath || call == Call::kBuildNumber) {
     return {};
   }
   // Queries, lookups and console calls.

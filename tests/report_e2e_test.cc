@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ios>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -142,20 +143,22 @@ TEST(ReportEndToEnd, TheReportNamingTheCallerLogIsAlreadyOpen) {
   }
 }
 
-// Permissions do not bind root, so as root the run is made as "nobody".
+// No write bit for anybody is the read-only attribute: refused for every
+// user, root included.
 TEST(ReportEndToEnd, AReadOnlyReportKeepsItsContent) {
-  TempDir dir;
-  WriteBoard(dir);
-  WriteFileBytes(dir / "lastcall.txt", "kept");
-  ASSERT_EQ(chmod((dir / "lastcall.txt").c_str(), 0444), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  const bool as_root = geteuid() == 0;
-  const RunResult result = RunBrindlexPrepared(
-      dir.path(), [as_root] { return !as_root || (setgid(65534) == 0 && setuid(65534) == 0); });
-  EXPECT_EQ(result.exit_status, 255);
-  EXPECT_TRUE(std::regex_search(result.output, std::regex(ErrorLine("Path/File access error"))))
-      << result.output;
-  EXPECT_EQ(ReadFileBytes(dir / "lastcall.txt"), "kept");
+  for (const mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0}}) {
+    TempDir dir;
+    WriteBoard(dir);
+    WriteFileBytes(dir / "lastcall.txt", "kept\r\n\x1A");
+    ASSERT_EQ(chmod((dir / "lastcall.txt").c_str(), mode), 0);
+    const RunResult result = RunBrindlex(dir.path());
+    EXPECT_EQ(result.exit_status, 255) << std::oct << mode;
+    EXPECT_TRUE(std::regex_search(result.output, std::regex(ErrorLine("Path/File access error"))))
+        << std::oct << mode << "\n"
+        << result.output;
+    ASSERT_EQ(chmod((dir / "lastcall.txt").c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(dir / "lastcall.txt"), "kept\r\n\x1A") << std::oct << mode;
+  }
 }
 
 // Twenty callers with long names: a report of 4,372 bytes.

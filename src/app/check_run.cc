@@ -60,7 +60,7 @@ class ReadTap final : public platform::Platform {
   void IgnoreBreak() override { os_.IgnoreBreak(); }
   void RestoreBreak() override { os_.RestoreBreak(); }
   void WaitForKey() override { os_.WaitForKey(); }
-  std::uint16_t LoadAddress() override { return os_.LoadAddress(); }
+  std::uint16_t BuildNumber() override { return os_.BuildNumber(); }
   Condition CurrentDrive(platform::Drive* drive) override { return os_.CurrentDrive(drive); }
   Condition QueryDrive(platform::Drive drive) override { return os_.QueryDrive(drive); }
   Condition CurrentDirectory(platform::Drive drive,

@@ -12,7 +12,7 @@ std::string_view CallName(Call call) {
     case Call::kIgnoreBreak: return "IgnoreBreak";
     case Call::kRestoreBreak: return "RestoreBreak";
     case Call::kWaitForKey: return "WaitForKey";
-    case Call::kLoadAddress: return "LoadAddress";
+    case Call::kBuildNumber: return "BuildNumber";
     case Call::kCurrentDrive: return "CurrentDrive";
     case Call::kQueryDrive: return "QueryDrive";
     case Call::kCurrentDirectory: return "CurrentDirectory";

@@ -17,7 +17,7 @@ enum class Call {
   kIgnoreBreak,
   kRestoreBreak,
   kWaitForKey,
-  kLoadAddress,
+  kBuildNumber,
   kCurrentDrive,
   kQueryDrive,
   kCurrentDirectory,

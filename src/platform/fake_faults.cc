@@ -64,9 +64,9 @@ void FaultInjector::WaitForKey() {
   if (Enter(Call::kWaitForKey) == nullptr) inner_.WaitForKey();
 }
 
-std::uint16_t FaultInjector::LoadAddress() {
-  Enter(Call::kLoadAddress);
-  return inner_.LoadAddress();
+std::uint16_t FaultInjector::BuildNumber() {
+  Enter(Call::kBuildNumber);
+  return inner_.BuildNumber();
 }
 
 Condition FaultInjector::CurrentDrive(Drive* drive) {

@@ -9,7 +9,7 @@
 // reports a Condition reports the fault's and is not forwarded, except that
 // a Write first forwards the fault's `stored` bytes and a Close still closes;
 // a bool call returns false, TerminalColumns 0, Environment nullopt, and a
-// void call does nothing. LoadAddress, HostPath and DevicePath cannot fail.
+// void call does nothing. BuildNumber, HostPath and DevicePath cannot fail.
 #ifndef BRINDLEX_PLATFORM_FAKE_FAULTS_H_
 #define BRINDLEX_PLATFORM_FAKE_FAULTS_H_
 
@@ -75,7 +75,7 @@ class FaultInjector final : public Platform {
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
-  std::uint16_t LoadAddress() override;
+  std::uint16_t BuildNumber() override;
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;

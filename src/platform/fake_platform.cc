@@ -294,7 +294,7 @@ void FakePlatform::WaitForKey() {
   ++key_waits_;
 }
 
-std::uint16_t FakePlatform::LoadAddress() {
+std::uint16_t FakePlatform::BuildNumber() {
   return 0x1F3A;
 }
 

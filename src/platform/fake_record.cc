@@ -131,9 +131,9 @@ void CallRecorder::WaitForKey() {
   inner_.WaitForKey();
 }
 
-std::uint16_t CallRecorder::LoadAddress() {
-  Record(Named(Call::kLoadAddress));
-  return inner_.LoadAddress();
+std::uint16_t CallRecorder::BuildNumber() {
+  Record(Named(Call::kBuildNumber));
+  return inner_.BuildNumber();
 }
 
 Condition CallRecorder::CurrentDrive(Drive* drive) {

@@ -61,7 +61,7 @@ class CallRecorder final : public Platform {
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
-  std::uint16_t LoadAddress() override;
+  std::uint16_t BuildNumber() override;
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;

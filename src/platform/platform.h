@@ -164,7 +164,7 @@ class Platform {
 
   // The first number of an error location: a 16-bit number, the same for
   // every call and every run of one build.
-  virtual std::uint16_t LoadAddress() = 0;
+  virtual std::uint16_t BuildNumber() = 0;
 
   // ---- Drives and the host mapping ---------------------------------------
 

@@ -4,10 +4,13 @@
 #include "platform/ascii.h"
 #include "platform/case_sensitive_host.h"
 #include "platform/platform.h"
+#include "platform/posix_retry.h"
 
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <link.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -21,8 +24,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,16 +48,15 @@ enum class Call {
 // Whether the directory that would hold the last component of path exists,
 // which tells "file not found" from "path not found" after an ENOENT.
 bool ParentIsDirectory(const std::string& path) {
-  std::string parent = path;
-  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-  const std::size_t slash = parent.rfind('/');
-  if (slash == std::string::npos) {
-    parent = ".";
-  } else {
-    parent.resize(slash == 0 ? 1 : slash);
-  }
+  std::string_view name = path;
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const std::size_t slash = name.rfind('/');
+  const std::string parent(slash == std::string_view::npos
+                               ? std::string_view(".")
+                               : name.substr(0, slash == 0 ? 1 : slash));
   struct stat status {};
-  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return RetryInterrupted([&] { return stat(parent.c_str(), &status); }) == 0 &&
+         S_ISDIR(status.st_mode);
 }
 
 Condition PosixCondition(Call call, int error_number, const std::string& path = {}) {
@@ -102,12 +105,65 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
   return Condition::kIoError;
 }
 
-// Repeats a system call for as long as a signal interrupts it.
-template <typename SystemCall>
-auto RetryInterrupted(SystemCall system_call) {
-  auto result = system_call();
-  while (result == -1 && errno == EINTR) result = system_call();
-  return result;
+// Closes a descriptor. On Linux the descriptor is released even when close()
+// is interrupted, so EINTR is a completed close and is never repeated.
+bool CloseDescriptor(int fd) {
+  return close(fd) == 0 || errno == EINTR;
+}
+
+bool IsTerminalDescriptor(int fd) {
+  return RetryInterrupted([&] { return isatty(fd) == 1 ? 1 : -1; }) == 1;
+}
+
+// A regular file whose permission bits grant write to nobody: the read-only
+// attribute, which refuses writing to every user, root included.
+bool IsReadOnlyFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Folds bytes into 16 bits (32-bit FNV-1a, high half xor low half).
+std::uint16_t Fold16(std::span<const unsigned char> bytes) {
+  std::uint32_t hash = 2166136261U;
+  for (const unsigned char byte : bytes) hash = (hash ^ byte) * 16777619U;
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+}
+
+// The GNU build-id note of the executable, which the linker derives from the
+// program's content: the same for every run of one build on any machine.
+std::span<const unsigned char> ExecutableBuildId() {
+  std::span<const unsigned char> found;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* build_id = static_cast<std::span<const unsigned char>*>(data);
+        for (ElfW(Half) index = 0; index < info->dlpi_phnum; ++index) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[index];
+          if (segment.p_type != PT_NOTE) continue;
+          const std::size_t align = segment.p_align == 8 ? 8 : 4;
+          const auto round = [align](std::size_t size) {
+            return (size + align - 1) & ~(align - 1);
+          };
+          const auto* notes =
+              reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
+          std::size_t offset = 0;
+          while (offset + sizeof(ElfW(Nhdr)) <= segment.p_memsz) {
+            ElfW(Nhdr) header;
+            std::memcpy(&header, notes + offset, sizeof header);
+            const std::size_t name_at = offset + sizeof header;
+            const std::size_t desc_at = name_at + round(header.n_namesz);
+            const std::size_t next = desc_at + round(header.n_descsz);
+            if (next > segment.p_memsz) break;
+            if (header.n_type == NT_GNU_BUILD_ID && header.n_namesz == 4 &&
+                std::memcmp(notes + name_at, "GNU", 4) == 0) {
+              *build_id = {notes + desc_at, header.n_descsz};
+              return 1;
+            }
+            offset = next;
+          }
+        }
+        return 1;  // the first object is the executable; the libraries do not count
+      },
+      &found);
+  return found;
 }
 
 void IgnoreSignal(int signal_number, struct sigaction* previous) {
@@ -135,11 +191,11 @@ Condition ProbeLocks(int fd, bool for_writing) {
   range.l_whence = SEEK_SET;
   // An open-file-description query sees the locks of every other open,
   // including record locks; older kernels only know the per-process query.
-  if (fcntl(fd, F_OFD_GETLK, &range) != 0) {
+  if (RetryInterrupted([&] { return fcntl(fd, F_OFD_GETLK, &range); }) != 0) {
     range = {};
     range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
     range.l_whence = SEEK_SET;
-    if (fcntl(fd, F_GETLK, &range) != 0) range.l_type = F_UNLCK;
+    if (RetryInterrupted([&] { return fcntl(fd, F_GETLK, &range); }) != 0) range.l_type = F_UNLCK;
   }
   if (range.l_type != F_UNLCK) return Condition::kLockConflict;
 
@@ -147,7 +203,7 @@ Condition ProbeLocks(int fd, bool for_writing) {
       0) {
     return PosixCondition(Call::kLockProbe, errno);
   }
-  flock(fd, LOCK_UN);
+  RetryInterrupted([&] { return flock(fd, LOCK_UN); });
   return Condition::kOk;
 }
 
@@ -155,9 +211,11 @@ Condition ProbeLocks(int fd, bool for_writing) {
 // one terminal.
 std::uint64_t TerminalOf(int fd) {
   unsigned int device = 0;
-  if (ioctl(fd, TIOCGDEV, &device) == 0) return device;
+  if (RetryInterrupted([&] { return ioctl(fd, TIOCGDEV, &device); }) == 0) return device;
   struct stat status {};
-  if (fstat(fd, &status) == 0) return static_cast<std::uint64_t>(status.st_rdev);
+  if (RetryInterrupted([&] { return fstat(fd, &status); }) == 0) {
+    return static_cast<std::uint64_t>(status.st_rdev);
+  }
   return 0;
 }
 
@@ -187,17 +245,16 @@ class PosixDirectories final : public DirectoryReader {
  public:
   bool EntryExists(const std::string& path) override {
     struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
+    return RetryInterrupted([&] { return lstat(path.c_str(), &status); }) == 0;
   }
 
   bool ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
-    DIR* dir = opendir(directory.c_str());
+    DIR* dir = RetryInterrupted([&] { return opendir(directory.c_str()); });
     if (dir == nullptr) return false;
     names->clear();
     int error_number = 0;
     for (;;) {
-      errno = 0;
-      const dirent* entry = readdir(dir);
+      const dirent* entry = RetryInterrupted([&] { return readdir(dir); });
       if (entry == nullptr) {
         error_number = errno;
         break;
@@ -235,13 +292,13 @@ class PosixPlatform final : public Platform {
   }
 
   bool IsTerminal(StandardStream stream) override {
-    return isatty(stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO) == 1;
+    return IsTerminalDescriptor(stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO);
   }
 
   int TerminalColumns() override {
-    if (isatty(STDOUT_FILENO) != 1) return 0;
+    if (!IsTerminalDescriptor(STDOUT_FILENO)) return 0;
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    if (RetryInterrupted([&] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) != 0) return 0;
     return size.ws_col;
   }
 
@@ -273,23 +330,23 @@ class PosixPlatform final : public Platform {
   }
 
   void WaitForKey() override {
-    const timespec pause{0, 100'000'000};
-    nanosleep(&pause, nullptr);
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    timespec pause{0, 100'000'000};
+    RetryInterrupted([&] { return nanosleep(&pause, &pause); });
+    RetryInterrupted([] { return tcflush(STDIN_FILENO, TCIFLUSH); });
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    if (RetryInterrupted([&] { return tcgetattr(STDIN_FILENO, &saved); }) != 0) return;
     termios key = saved;
     key.c_lflag &= ~Flags(ICANON | ECHO | ISIG);
     key.c_cc[VMIN] = 1;
     key.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &key) == 0) {
+    if (RetryInterrupted([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &key); }) == 0) {
       char bytes[64];
       RetryInterrupted([&] { return read(STDIN_FILENO, bytes, 1); });
       // The rest of a key that sends several bytes arrives at once; a pause
       // of a tenth of a second ends it.
       key.c_cc[VMIN] = 0;
       key.c_cc[VTIME] = 1;
-      if (tcsetattr(STDIN_FILENO, TCSANOW, &key) == 0) {
+      if (RetryInterrupted([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &key); }) == 0) {
         for (int reads = 0; reads < 1024; ++reads) {
           if (RetryInterrupted([&] { return read(STDIN_FILENO, bytes, sizeof bytes); }) <= 0) {
             break;
@@ -297,12 +354,19 @@ class PosixPlatform final : public Platform {
         }
       }
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    RetryInterrupted([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &saved); });
   }
 
-  std::uint16_t LoadAddress() override {
-    const auto address = reinterpret_cast<std::uintptr_t>(&NewPlatform);
-    return static_cast<std::uint16_t>((address >> 4) & 0xFFFF);
+  std::uint16_t BuildNumber() override {
+    if (!build_number_) {
+      const std::span<const unsigned char> build_id = ExecutableBuildId();
+      const std::string_view version = BRINDLEX_VERSION;
+      build_number_ = Fold16(
+          !build_id.empty()
+              ? build_id
+              : std::span(reinterpret_cast<const unsigned char*>(version.data()), version.size()));
+    }
+    return *build_number_;
   }
 
   // Drive C: is the root directory, and the only drive.
@@ -314,7 +378,9 @@ class PosixPlatform final : public Platform {
   Condition QueryDrive(Drive drive) override {
     if (drive != 'C') return Condition::kDeviceUnavailable;
     struct statvfs status {};
-    return statvfs("/", &status) == 0 ? Condition::kOk : Condition::kDeviceUnavailable;
+    return RetryInterrupted([&] { return statvfs("/", &status); }) == 0
+               ? Condition::kOk
+               : Condition::kDeviceUnavailable;
   }
 
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override {
@@ -358,7 +424,9 @@ class PosixPlatform final : public Platform {
 
   Condition Identify(const std::string& host_path, FileIdentity* identity) override {
     struct stat status {};
-    if (stat(host_path.c_str(), &status) != 0) return PosixCondition(Call::kOpen, errno, host_path);
+    if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
+      return PosixCondition(Call::kOpen, errno, host_path);
+    }
     *identity = IdentityOf(status);
     return Condition::kOk;
   }
@@ -376,38 +444,38 @@ class PosixPlatform final : public Platform {
       return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     });
     if (fd < 0) return PosixCondition(Call::kCreate, errno, host_path);
-    return close(fd) == 0 ? Condition::kOk : Condition::kIoError;
+    return CloseDescriptor(fd) ? Condition::kOk : Condition::kIoError;
   }
 
   Condition ProbeWriting(const std::string& host_path) override {
     struct stat status {};
-    if (stat(host_path.c_str(), &status) != 0) {
+    if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
       const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
       if (missing != Condition::kFileNotFound) return missing;
       std::string parent = host_path;
       while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
       const std::size_t slash = parent.rfind('/');
       parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
-      if (access(parent.c_str(), W_OK | X_OK) != 0) {
+      if (RetryInterrupted([&] { return access(parent.c_str(), W_OK | X_OK); }) != 0) {
         return PosixCondition(Call::kCreate, errno, host_path);
       }
       return Condition::kFileNotFound;
     }
     if (S_ISDIR(status.st_mode)) return Condition::kIsDirectory;
-    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      return Condition::kAccessDenied;
+    if (IsReadOnlyFile(status)) return Condition::kAccessDenied;
+    if (RetryInterrupted([&] { return access(host_path.c_str(), W_OK); }) != 0) {
+      return PosixCondition(Call::kOpen, errno, host_path);
     }
-    if (access(host_path.c_str(), W_OK) != 0) return PosixCondition(Call::kOpen, errno, host_path);
     return Condition::kOk;
   }
 
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
     const int source = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
-    const int fd = fcntl(source, F_DUPFD_CLOEXEC, 0);
+    const int fd = RetryInterrupted([&] { return fcntl(source, F_DUPFD_CLOEXEC, 0); });
     if (fd < 0) return PosixCondition(Call::kStandardStream, errno);
     struct stat status {};
-    if (fstat(fd, &status) != 0) {
-      close(fd);
+    if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0) {
+      CloseDescriptor(fd);
       return Condition::kDeviceUnavailable;
     }
     *file = OpenedFile{fd, true, IdentityOf(status)};
@@ -415,7 +483,7 @@ class PosixPlatform final : public Platform {
   }
 
   Condition SetRawMode(Handle handle) override {
-    if (isatty(handle) != 1 || raw_handles_.contains(handle)) return Condition::kOk;
+    if (!IsTerminalDescriptor(handle) || raw_handles_.contains(handle)) return Condition::kOk;
     const std::uint64_t terminal = TerminalOf(handle);
     if (auto found = raw_terminals_.find(terminal); found != raw_terminals_.end()) {
       ++found->second.users;
@@ -423,23 +491,26 @@ class PosixPlatform final : public Platform {
       return Condition::kOk;
     }
     termios saved{};
-    if (tcgetattr(handle, &saved) != 0) return Condition::kIoError;
+    if (RetryInterrupted([&] { return tcgetattr(handle, &saved); }) != 0)
+      return Condition::kIoError;
     termios raw = saved;
     raw.c_lflag &= ~Flags(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     raw.c_iflag &= ~Flags(ICRNL | INLCR | IGNCR | ISTRIP);
     raw.c_oflag &= ~Flags(OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(handle, TCSADRAIN, &raw) != 0) return Condition::kIoError;
+    if (RetryInterrupted([&] { return tcsetattr(handle, TCSADRAIN, &raw); }) != 0) {
+      return Condition::kIoError;
+    }
     raw_terminals_.emplace(terminal, RawTerminal{saved, 1});
     raw_handles_.emplace(handle, terminal);
     return Condition::kOk;
   }
 
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override {
-    if (isatty(handle) != 1) return Condition::kOk;
+    if (!IsTerminalDescriptor(handle)) return Condition::kOk;
     termios line{};
-    if (tcgetattr(handle, &line) != 0) return Condition::kIoError;
+    if (RetryInterrupted([&] { return tcgetattr(handle, &line); }) != 0) return Condition::kIoError;
     if (settings.speed != 0) {
       const speed_t speed = SpeedOf(settings.speed);
       if (speed == B0 || cfsetispeed(&line, speed) != 0 || cfsetospeed(&line, speed) != 0) {
@@ -456,7 +527,9 @@ class PosixPlatform final : public Platform {
     }
     if (settings.stop_bits == 1) line.c_cflag &= ~Flags(CSTOPB);
     if (settings.stop_bits == 2) line.c_cflag |= Flags(CSTOPB);
-    if (tcsetattr(handle, TCSADRAIN, &line) != 0) return Condition::kIoError;
+    if (RetryInterrupted([&] { return tcsetattr(handle, TCSADRAIN, &line); }) != 0) {
+      return Condition::kIoError;
+    }
     return Condition::kOk;
   }
 
@@ -486,7 +559,7 @@ class PosixPlatform final : public Platform {
 
   Condition Truncate(Handle handle) override {
     struct stat status {};
-    if (fstat(handle, &status) != 0) return Condition::kIoError;
+    if (RetryInterrupted([&] { return fstat(handle, &status); }) != 0) return Condition::kIoError;
     if (!S_ISREG(status.st_mode)) return Condition::kOk;
     if (RetryInterrupted([&] { return ftruncate(handle, 0); }) != 0) {
       return PosixCondition(Call::kWrite, errno);
@@ -499,14 +572,14 @@ class PosixPlatform final : public Platform {
       // The terminal returns to its own mode when the last raw handle on it goes.
       if (auto terminal = raw_terminals_.find(raw->second); terminal != raw_terminals_.end()) {
         if (--terminal->second.users == 0) {
-          tcsetattr(handle, TCSADRAIN, &terminal->second.saved);
+          RetryInterrupted([&] { return tcsetattr(handle, TCSADRAIN, &terminal->second.saved); });
           raw_terminals_.erase(terminal);
         }
       }
       raw_handles_.erase(raw);
     }
     // The descriptor is released even when close() reports a failure.
-    return close(handle) == 0 ? Condition::kOk : Condition::kIoError;
+    return CloseDescriptor(handle) ? Condition::kOk : Condition::kIoError;
   }
 
  private:
@@ -517,10 +590,15 @@ class PosixPlatform final : public Platform {
 
   // The host's current directory, as an absolute host path ("/srv/bbs").
   static Condition WorkingDirectory(std::string* host_path) {
-    char* path = getcwd(nullptr, 0);
-    if (path == nullptr) return Condition::kDeviceUnavailable;
-    *host_path = path;
-    std::free(path);
+    // A buffer that grows: getcwd(NULL, 0) aborts inside the C library on
+    // some failures instead of reporting them.
+    constexpr std::size_t kLargestPath = std::size_t{1} << 20;
+    std::string buffer(256, '\0');
+    while (RetryInterrupted([&] { return getcwd(buffer.data(), buffer.size()); }) == nullptr) {
+      if (errno != ERANGE || buffer.size() >= kLargestPath) return Condition::kDeviceUnavailable;
+      buffer.resize(buffer.size() * 2);
+    }
+    *host_path = buffer.c_str();
     return Condition::kOk;
   }
 
@@ -536,28 +614,36 @@ class PosixPlatform final : public Platform {
   }
 
   Condition OpenExisting(const std::string& host_path, bool for_writing, OpenedFile* file) {
-    // Non-blocking only for the open itself: a FIFO without a writer, or a
-    // serial line without carrier, must not hold the open forever.
-    const int mode = for_writing ? O_WRONLY : O_RDONLY;
-    const int fd = RetryInterrupted(
-        [&] { return open(host_path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    // A FIFO is opened as every reader and writer opens one: reading waits
+    // for a writer, writing for a reader. Anything else is opened
+    // non-blocking, so that a serial line without carrier cannot hold the
+    // open forever.
+    struct stat named {};
+    const bool named_exists =
+        RetryInterrupted([&] { return stat(host_path.c_str(), &named); }) == 0;
+    if (named_exists && for_writing && IsReadOnlyFile(named)) return Condition::kAccessDenied;
+    const bool waits = named_exists && S_ISFIFO(named.st_mode);
+    const int mode = (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+    const int fd =
+        RetryInterrupted([&] { return open(host_path.c_str(), waits ? mode : mode | O_NONBLOCK); });
     if (fd < 0) return PosixCondition(Call::kOpen, errno, host_path);
     struct stat status {};
-    if (fstat(fd, &status) != 0) {
-      close(fd);
+    if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0) {
+      CloseDescriptor(fd);
       return Condition::kIoError;
     }
     if (S_ISDIR(status.st_mode)) {
-      close(fd);
+      CloseDescriptor(fd);
       return Condition::kIsDirectory;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-      close(fd);
+    const int flags = RetryInterrupted([&] { return fcntl(fd, F_GETFL); });
+    if (flags == -1 ||
+        RetryInterrupted([&] { return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) == -1) {
+      CloseDescriptor(fd);
       return Condition::kIoError;
     }
     if (const Condition lock = ProbeLocks(fd, for_writing); lock != Condition::kOk) {
-      close(fd);
+      CloseDescriptor(fd);
       return lock;
     }
     *file = OpenedFile{fd, S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode), IdentityOf(status)};
@@ -569,6 +655,7 @@ class PosixPlatform final : public Platform {
   struct sigaction saved_break_ {};
   bool break_ignored_ = false;
   std::optional<bool> locale_is_cp437_;
+  std::optional<std::uint16_t> build_number_;
 };
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <ios>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,12 +142,45 @@ TEST_F(PosixPlatformTest, OpenRefusalsNameTheirReason) {
   }
 }
 
+// Drops the capabilities that let root pass over permission bits, so that
+// they bind this process as they bind any other user.
+bool DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    data[capability / 32].effective &= ~(1U << (capability % 32));
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
 TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  WriteFileBytes(dir_ / "secret", "x");
-  ASSERT_EQ(chmod((dir_ / "secret").c_str(), 0), 0);
-  EXPECT_EQ(Name(OpenAndClose(dir_ / "secret", false)), "kAccessDenied");
-  EXPECT_EQ(Name(OpenAndClose(dir_ / "secret", true)), "kAccessDenied");
+  // No write bit for anybody is the read-only attribute: writing is refused
+  // for every user, root included, and the file keeps its bytes.
+  for (const mode_t mode : {mode_t{0444}, mode_t{0500}, mode_t{0}}) {
+    const std::string path = dir_ / "readonly";
+    WriteFileBytes(path, "keep");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(Name(OpenAndClose(path, true)), "kAccessDenied") << std::oct << mode;
+    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  }
+  // Any one write bit takes the attribute away (root needs none of its
+  // own); a read-only directory stays a directory.
+  ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0002), 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), "kOk");
+  }
+  ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0555), 0);
+  EXPECT_EQ(Name(OpenAndClose(dir_ / "sub", true)), "kIsDirectory");
+
+  // Reading is refused by the permission bits themselves.
+  ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0), 0);
+  EXPECT_EQ(InChild([&] {
+              if (!DropPermissionOverride()) return 100;
+              return static_cast<int>(OpenAndClose(dir_ / "readonly", false));
+            }),
+            static_cast<int>(Condition::kAccessDenied));
 }
 
 TEST_F(PosixPlatformTest, CreateFileMakesAnEmptyFileOnlyWhereNoneIs) {
@@ -201,29 +237,47 @@ TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
   EXPECT_EQ(Name(os_->Truncate(file.handle)), "kOk");
   os_->Close(file.handle);
 
-  // Neither end waits for the other: without a reader there is no device to
-  // write to, and without a writer a read meets the end.
+  // Each end waits for the other, as every reader and writer of a FIFO does;
+  // reading goes on until the writer closes. 1: a failed open, 2: wrong bytes.
   const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  EXPECT_EQ(Name(OpenAndClose(fifo, true)), "kDeviceUnavailable");
-  ASSERT_EQ(Name(os_->OpenForReading(fifo, &file)), "kOk");
-  EXPECT_TRUE(file.character_device);
-
-  // Once open, a read waits for data instead of failing at once.
-  const int writer = open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  std::thread late_writer([writer] {
-    SleepMilliseconds(100);
-    EXPECT_EQ(write(writer, "k", 1), 1);
-  });
-  char byte = 0;
-  std::size_t got = 0;
-  EXPECT_EQ(Name(os_->Read(file.handle, std::span<char>(&byte, 1), &got)), "kOk");
-  EXPECT_EQ(got, 1u);
-  EXPECT_EQ(byte, 'k');
-  late_writer.join();
-  close(writer);
-  os_->Close(file.handle);
+  EXPECT_EQ(InChild([&] {
+              alarm(60);
+              std::thread writer([&] {
+                const int fd = open(fifo.c_str(), O_WRONLY);
+                EXPECT_EQ(write(fd, "k", 1), 1);
+                close(fd);
+              });
+              OpenedFile reading;
+              if (os_->OpenForReading(fifo, &reading) != Condition::kOk) return 1;
+              writer.join();
+              char bytes[2] = {};
+              std::size_t got = 0;
+              os_->Read(reading.handle, std::span<char>(bytes, 1), &got);
+              if (got != 1 || bytes[0] != 'k' || !reading.character_device) return 2;
+              os_->Read(reading.handle, std::span<char>(bytes, 1), &got);
+              os_->Close(reading.handle);
+              return got == 0 ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(InChild([&] {
+              alarm(60);
+              std::string bytes;
+              std::thread reader([&] {
+                const int fd = open(fifo.c_str(), O_RDONLY);
+                char byte = 0;
+                while (read(fd, &byte, 1) == 1) bytes += byte;
+                close(fd);
+              });
+              OpenedFile writing;
+              if (os_->OpenForWriting(fifo, &writing) != Condition::kOk) return 1;
+              std::size_t stored = 0;
+              os_->Write(writing.handle, std::string_view("ok"), &stored);
+              os_->Close(writing.handle);
+              reader.join();
+              return bytes == "ok" ? 0 : 2;
+            }),
+            0);
 }
 
 TEST_F(PosixPlatformTest, LocksOfAnotherProcessRefuseTheirAccess) {

@@ -17,11 +17,11 @@ std::string Hex4(std::uint16_t value) {
 
 }  // namespace
 
-std::string ErrorReport(std::uint16_t load_address, const RunTimeError& error) {
+std::string ErrorReport(std::uint16_t build_number, const RunTimeError& error) {
   std::string report = "\r\n";
   report += ErrorText(error.number());
   report += " in module BRINDLEX at address ";
-  report += Hex4(load_address);
+  report += Hex4(build_number);
   report += ':';
   report += Hex4(error.site());
   report += "\r\n";
@@ -29,12 +29,12 @@ std::string ErrorReport(std::uint16_t load_address, const RunTimeError& error) {
 }
 
 int ErrorEnd(RunContext& run, const StartState& start, const RunTimeError& error, CallSite site) {
-  const std::uint16_t load_address = run.os.LoadAddress();
-  run.os.WriteStandardOutput(ErrorReport(load_address, error));
+  const std::uint16_t build_number = run.os.BuildNumber();
+  run.os.WriteStandardOutput(ErrorReport(build_number, error));
   CloseAllChannelsReporting(
       run,
       [&](const RunTimeError& close_error) {
-        run.os.WriteStandardOutput(ErrorReport(load_address, close_error));
+        run.os.WriteStandardOutput(ErrorReport(build_number, close_error));
       },
       site);
   if (!start.stdin_redirected && !start.stdout_redirected) {

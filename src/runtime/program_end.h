@@ -17,7 +17,7 @@ inline constexpr int kErrorExitStatus = 255;
 
 // The error report line: CR LF, the message, " in module BRINDLEX at address ",
 // XXXX:XXXX, CR LF.
-std::string ErrorReport(std::uint16_t load_address, const RunTimeError& error);
+std::string ErrorReport(std::uint16_t build_number, const RunTimeError& error);
 
 // Reports the error, closes every open channel (each failure reported in turn,
 // located at the site), waits for a key at an interactive console, restores

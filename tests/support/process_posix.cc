@@ -1,4 +1,5 @@
 // Starting the program on POSIX systems: fork, redirect, exec.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,35 +11,26 @@
 
 namespace brindlex::testing {
 
-namespace {
-RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child,
-                        const std::vector<std::string>& arguments = {});
-}  // namespace
-
 std::string ExecutablePath() {
   return BRINDLEX_EXECUTABLE;
 }
 
 RunResult RunBrindlex(const std::string& directory, const std::string& environment) {
-  return RunBrindlexIn(directory, environment, {});
+  return StartedRun(directory, {}, environment).Wait();
 }
 
 RunResult RunBrindlexWith(const std::string& directory, const std::function<void()>& in_child) {
-  return RunBrindlexIn(directory, {}, in_child);
+  return StartedRun(directory, in_child).Wait();
 }
 
 RunResult RunBrindlexWithArguments(const std::string& directory,
                                    const std::vector<std::string>& arguments) {
-  return RunBrindlexIn(directory, {}, {}, arguments);
+  return StartedRun(directory, {}, {}, arguments).Wait();
 }
 
-namespace {
-RunResult RunBrindlexIn(const std::string& directory, const std::string& environment,
-                        const std::function<void()>& in_child,
-                        const std::vector<std::string>& arguments) {
-  TempDir scratch;
-  const std::string output_path = scratch / "stdout";
+StartedRun::StartedRun(const std::string& directory, const std::function<void()>& in_child,
+                       const std::string& environment, const std::vector<std::string>& arguments) {
+  const std::string output_path = scratch_ / "stdout";
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -63,13 +55,30 @@ RunResult RunBrindlexIn(const std::string& directory, const std::string& environ
     execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  pid_ = pid;
+}
+
+StartedRun::~StartedRun() {
+  if (reaped_) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string StartedRun::Output() const {
+  return ReadFileBytes(scratch_ / "stdout");
+}
+
+bool StartedRun::Exited() {
+  if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+RunResult StartedRun::Wait() {
+  if (!reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
   RunResult result;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFileBytes(output_path);
+  result.exit_status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  result.output = Output();
   return result;
 }
-}  // namespace
 
 }  // namespace brindlex::testing

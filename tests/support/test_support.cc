@@ -1,10 +1,12 @@
 #include "support/test_support.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace brindlex::testing {
 
@@ -55,6 +57,15 @@ bool FileExists(const std::string& path) {
 
 std::string SourcePath(std::string_view relative) {
   return std::string(BRINDLEX_SOURCE_DIR) + "/" + std::string(relative);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace brindlex::testing

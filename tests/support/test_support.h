@@ -50,6 +50,36 @@ RunResult RunBrindlexWith(const std::string& directory, const std::function<void
 RunResult RunBrindlexWithArguments(const std::string& directory,
                                    const std::vector<std::string>& arguments);
 
+// A run of the executable that goes on while the test watches it and acts:
+// the same child as RunBrindlexWith's. A run still going when the object goes
+// is killed.
+class StartedRun {
+ public:
+  explicit StartedRun(const std::string& directory, const std::function<void()>& in_child = {},
+                      const std::string& environment = {},
+                      const std::vector<std::string>& arguments = {});
+  ~StartedRun();
+  StartedRun(const StartedRun&) = delete;
+  StartedRun& operator=(const StartedRun&) = delete;
+
+  int pid() const { return pid_; }
+  // Standard output so far.
+  std::string Output() const;
+  // Whether the process has ended (it is reaped then).
+  bool Exited();
+  // Waits for the end of the process.
+  RunResult Wait();
+
+ private:
+  TempDir scratch_;
+  int pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+};
+
+// Polls condition until it holds or `seconds` have passed; whether it held.
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 60);
+
 // The path of the built executable and of the source tree.
 std::string ExecutablePath();
 std::string SourcePath(std::string_view relative);
