@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/test_support.h"
 
 namespace brindlex::testing {
@@ -334,6 +336,19 @@ TEST(OptionsEndToEnd, CheckSaysWhereOtherFailuresHappen) {
         << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.name;
   }
+}
+
+// At a terminal a run waits for a key after an error; a check never does.
+TEST(OptionsEndToEnd, CheckNeverWaitsForAKey) {
+  using namespace std::chrono_literals;
+  TempDir dir;
+  PtyOptions options;
+  options.arguments = {"--check"};
+  PtySession session(dir.path(), options);
+  EXPECT_EQ(session.Wait(10s), 255) << session.Screen();
+  EXPECT_NE(session.Screen().find("At the open of brindlex.dat."), std::string::npos)
+      << session.Screen();
+  EXPECT_EQ(session.Screen().find("Hit any key"), std::string::npos) << session.Screen();
 }
 
 }  // namespace
