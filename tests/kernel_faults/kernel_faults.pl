@@ -40,10 +40,8 @@ my %ERRORS_OF = (
 $ERRORS_OF{$_} = $ERRORS_OF{newfstatat} for qw(stat lstat fstat statx);
 $ERRORS_OF{open} = $ERRORS_OF{openat};
 $ERRORS_OF{getdents} = $ERRORS_OF{getdents64};
-# Not yet retried or not yet asked into a growing buffer: left out until the
-# platform mends them.
-my %PENDING = map { $_ => 1 } qw(close:EINTR fcntl:EINTR getcwd:EINTR getcwd:ERANGE getdents64:EINTR
-                                  lseek:EINTR newfstatat:EINTR openat:EINTR statfs:EINTR);
+# Call:error pairs left out of the plan (none now).
+my %PENDING = map { $_ => 1 } qw();
 # Calls that return nothing to fail.
 my %NOT_INJECTED = (exit_group => 'it does not return');
 # A write that the disk refuses for want of room: the report keeps what was taken.
