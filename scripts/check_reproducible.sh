@@ -19,9 +19,10 @@ cd "$(dirname "$0")/.."
 
 # The Linux program and its Debian package.
 build_linux() {
-  scripts/build_package.sh "$1" | tee "$1.log" || return 1
+  mkdir -p "$1"
+  scripts/build_package.sh "$1" | tee "$1/package.log" || return 1
   echo "artefact: $1/brindlex"
-  echo "artefact: $(tail -1 "$1.log")"
+  echo "artefact: $(tail -1 "$1/package.log")"
 }
 
 # The Windows program (mingw-w64), and its package when the build makes one with CPack.
