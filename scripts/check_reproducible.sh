@@ -14,6 +14,8 @@
 # does not hold in a builder: each step returns on failure). The
 # first copy is built inside its folder, the second outside its own, in another time
 # zone, locale and umask.
+# "check && pass || fail" is meant: pass only echoes, so it never fails.
+# shellcheck disable=SC2015
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,14 +39,6 @@ build_windows() {
   fi
 }
 
-builders=(build_linux)
-# The Windows build joins when the tree has its toolchain and a Windows program, and the
-# machine has the cross compiler.
-if [ -f cmake/mingw-w64-x86_64.cmake ] && [ -f src/platform/windows_platform.cc ] &&
-   command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
-  builders+=(build_windows)
-fi
-
 commit=$(git -c safe.directory='*' rev-parse --verify "${1:-HEAD}^{commit}")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -c safe.directory='*' log -1 --format=%ct "$commit")
@@ -62,6 +56,14 @@ mkdir -p "$first" "$second"
 for copy in "$first" "$second"; do
   git -c safe.directory='*' archive "$commit" | tar -x -C "$copy"
 done
+
+builders=(build_linux)
+# The Windows build joins when the commit has its toolchain and a Windows program, and the
+# machine has the cross compiler.
+if [ -f "$first/cmake/mingw-w64-x86_64.cmake" ] && [ -f "$first/src/platform/windows_platform.cc" ] &&
+   command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  builders+=(build_windows)
+fi
 
 failures=0
 pass() { echo "ok: $*"; }
@@ -130,7 +132,19 @@ for builder in "${builders[@]}"; do
       fail "a program holds the folder name $folder"
     fi
   done
-  [ "$builder" = build_linux ] && compare_error_lines "${first_files[0]}" "${second_files[0]}"
+  case $builder in
+    build_linux) compare_error_lines "${first_files[0]}" "${second_files[0]}" ;;
+    build_windows)
+      # The PE header asks for address-space randomisation (64-bit too) and no execution
+      # of data, and carries no build time.
+      header=$(x86_64-w64-mingw32-objdump -p "${first_files[0]}")
+      for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+        grep -q "$flag" <<<"$header" && pass "brindlex.exe: $flag" || fail "brindlex.exe lacks $flag"
+      done
+      grep -q 'Time/Date.*1970' <<<"$header" && pass "brindlex.exe: no build time" ||
+        fail "brindlex.exe: $(grep Time/Date <<<"$header")"
+      ;;
+  esac
 done
 
 if [ "$failures" -ne 0 ]; then
