@@ -228,9 +228,7 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
                                                                       << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.report;
 
-    // The run itself meets the same error at the same place (the read-only
-    // case is the run's own test, in report_e2e_test.cc).
-    if (c.read_only_file) continue;
+    // The run itself meets the same error at the same place.
     const RunResult run = RunBrindlex(dir.path());
     EXPECT_EQ(run.exit_status, 255) << c.report;
     EXPECT_EQ(run.output.substr(0, run.output.rfind(" at address")),
