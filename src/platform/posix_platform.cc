@@ -564,7 +564,8 @@ class PosixPlatform final : public Platform {
     if (RetryInterrupted([&] { return ftruncate(handle, 0); }) != 0) {
       return PosixCondition(Call::kWrite, errno);
     }
-    return lseek(handle, 0, SEEK_SET) == 0 ? Condition::kOk : Condition::kIoError;
+    return RetryInterrupted([&] { return lseek(handle, 0, SEEK_SET); }) == 0 ? Condition::kOk
+                                                                             : Condition::kIoError;
   }
 
   Condition Close(Handle handle) override {
