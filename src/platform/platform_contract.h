@@ -33,10 +33,15 @@ class ContractScene {
   // with its host spelling.
   virtual std::vector<PathComponent> Directory() = 0;
 
+  // Whether the machine's file names ignore letter case, so that a host
+  // path may name an entry in another case than the entry has.
+  virtual bool NamesIgnoreCase() { return false; }
+
   virtual void AddDirectory(const std::string& name) = 0;
   virtual void AddFile(const std::string& name, const std::string& content) = 0;
-  // A symbolic link (where the machine has them) and a hard link to a file.
-  virtual void AddSymbolicLink(const std::string& name, const std::string& target) = 0;
+  // A symbolic link and a hard link to a file. AddSymbolicLink is false
+  // where the machine cannot make a symbolic link that its platform follows.
+  virtual bool AddSymbolicLink(const std::string& name, const std::string& target) = 0;
   virtual void AddHardLink(const std::string& name, const std::string& target) = 0;
   // The file's permissions grant write to nobody.
   virtual void SetReadOnly(const std::string& name) = 0;

@@ -35,8 +35,9 @@ class PosixScene final : public ContractScene {
     std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
     testing::WriteFileBytes(Path(name), content);
   }
-  void AddSymbolicLink(const std::string& name, const std::string& target) override {
+  bool AddSymbolicLink(const std::string& name, const std::string& target) override {
     std::filesystem::create_symlink(Path(target), Path(name));
+    return true;
   }
   void AddHardLink(const std::string& name, const std::string& target) override {
     std::filesystem::create_hard_link(Path(target), Path(name));

@@ -83,6 +83,18 @@ void AppendWide(char32_t character, std::wstring* out) {
 }  // namespace
 
 Condition ConditionOf(DWORD error, Call call) {
+  // A read or write that fails for any reason but these is an I/O error.
+  if (call == Call::kRead || call == Call::kWrite) {
+    switch (error) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION: return Condition::kLockConflict;
+      case ERROR_WRITE_PROTECT: return Condition::kWriteProtected;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        return call == Call::kWrite ? Condition::kDiskFull : Condition::kIoError;
+      default: return Condition::kIoError;
+    }
+  }
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return call == Call::kOpen ? Condition::kFileNotFound : Condition::kPathNotFound;
@@ -100,9 +112,7 @@ Condition ConditionOf(DWORD error, Call call) {
     case ERROR_NOT_READY: return Condition::kDeviceUnavailable;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      if (call == Call::kCreate) return Condition::kDirectoryFull;
-      if (call == Call::kWrite) return Condition::kDiskFull;
-      return Condition::kIoError;
+      return call == Call::kCreate ? Condition::kDirectoryFull : Condition::kIoError;
     default: return Condition::kIoError;
   }
 }
