@@ -36,12 +36,16 @@ Condition OpenAndClose(Platform& os, const std::string& path, Access access) {
 TEST_P(PlatformContract, OpensAndTheirRefusals) {
   scene().AddFile("file.txt", "data");
   scene().AddDirectory("sub");
+  scene().AddFile("readonly.txt", "kept");
+  scene().SetReadOnly("readonly.txt");
   struct Case {
     const char* name;
     Condition reading;
     Condition writing;
   } const cases[] = {
       {"file.txt", Condition::kOk, Condition::kOk},
+      // A read-only file refuses writing to everyone, root included.
+      {"readonly.txt", Condition::kOk, Condition::kAccessDenied},
       {"missing.txt", Condition::kFileNotFound, Condition::kFileNotFound},
       {"sub/missing.txt", Condition::kFileNotFound, Condition::kFileNotFound},
       {"nodir/missing.txt", Condition::kPathNotFound, Condition::kPathNotFound},
@@ -54,6 +58,7 @@ TEST_P(PlatformContract, OpensAndTheirRefusals) {
     EXPECT_EQ(Name(OpenAndClose(os(), path, Access::kRead)), Name(c.reading)) << c.name;
     EXPECT_EQ(Name(OpenAndClose(os(), path, Access::kWrite)), Name(c.writing)) << c.name;
   }
+  EXPECT_EQ(scene().Content("readonly.txt"), "kept");
 }
 
 TEST_P(PlatformContract, CreatingMakesAnEmptyFileOnlyWhereNoneIs) {
