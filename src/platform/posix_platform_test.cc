@@ -358,6 +358,18 @@ TEST_F(PosixPlatformTest, NoFreeHandleIsTooManyFiles) {
   }
 }
 
+// A device that is always full: the system's "no space left", on a character
+// device as on a disk.
+TEST_F(PosixPlatformTest, NoSpaceLeftIsDiskFull) {
+  OpenedFile file;
+  if (OpenAndClose("/dev/full", true) != Condition::kOk) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(Name(os_->OpenForWriting("/dev/full", &file)), "kOk");
+  std::size_t stored = 99;
+  EXPECT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kDiskFull");
+  EXPECT_EQ(stored, 0u);
+  os_->Close(file.handle);
+}
+
 TEST_F(PosixPlatformTest, FileSizeLimitIsDiskFullWithTheStoredCount) {
   const std::string path = dir_ / "big.txt";
   WriteFileBytes(path, "");
