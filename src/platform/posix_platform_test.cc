@@ -164,8 +164,9 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
     WriteFileBytes(path, "keep");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     EXPECT_EQ(Name(OpenAndClose(path, true)), "kAccessDenied") << std::oct << mode;
-    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
+    // Readable again first: a user other than root cannot read mode 0.
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
   }
   // Any one write bit takes the attribute away (root needs none of its
   // own); a read-only directory stays a directory.
