@@ -164,8 +164,9 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
     WriteFileBytes(path, "keep");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     EXPECT_EQ(Name(OpenAndClose(path, true)), "kAccessDenied") << std::oct << mode;
-    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
+    // Readable again first: a user other than root cannot read mode 0.
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
   }
   // Any one write bit takes the attribute away (root needs none of its
   // own); a read-only directory stays a directory.
@@ -356,6 +357,18 @@ TEST_F(PosixPlatformTest, NoFreeHandleIsTooManyFiles) {
     });
     EXPECT_EQ(status, static_cast<int>(Condition::kTooManyFiles)) << c.name;
   }
+}
+
+// A device that is always full: the system's "no space left", on a character
+// device as on a disk.
+TEST_F(PosixPlatformTest, NoSpaceLeftIsDiskFull) {
+  OpenedFile file;
+  if (OpenAndClose("/dev/full", true) != Condition::kOk) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(Name(os_->OpenForWriting("/dev/full", &file)), "kOk");
+  std::size_t stored = 99;
+  EXPECT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kDiskFull");
+  EXPECT_EQ(stored, 0u);
+  os_->Close(file.handle);
 }
 
 TEST_F(PosixPlatformTest, FileSizeLimitIsDiskFullWithTheStoredCount) {
