@@ -20,14 +20,17 @@ string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 
 set(_staging ${PROJECT_BINARY_DIR}/windows-package)
 configure_file(${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1 @ONLY)
-# Plain text without overstriking or escape sequences, with CR LF line ends.
-add_custom_command(
-  OUTPUT ${_staging}/brindlex.txt
-  COMMAND sh -c "'${BRINDLEX_GROFF}' -man -Tascii -P-c -P-b -P-u '${_staging}/brindlex.1' | sed 's/$/\\r/' > '${_staging}/brindlex.txt'"
-  DEPENDS ${_staging}/brindlex.1
-  COMMENT "Rendering the manual as plain text"
-  VERBATIM)
-add_custom_target(brindlex_windows_manual ALL DEPENDS ${_staging}/brindlex.txt)
+# Plain text without overstriking or escape sequences, with CR LF line ends. Rendered
+# when the build is configured (the source page is a configure input), so that the
+# package needs no build step of its own.
+execute_process(
+  COMMAND sh -c "'${BRINDLEX_GROFF}' -man -Tascii -P-c -P-b -P-u \"$1\" | sed 's/$/\\r/'"
+          render ${_staging}/brindlex.1
+  OUTPUT_FILE ${_staging}/brindlex.txt
+  RESULT_VARIABLE _rendered)
+if(NOT _rendered EQUAL 0)
+  message(FATAL_ERROR "The manual could not be rendered as plain text")
+endif()
 
 install(TARGETS brindlex RUNTIME DESTINATION .)
 install(FILES ${_staging}/brindlex.txt ${PROJECT_SOURCE_DIR}/README.md
@@ -43,5 +46,4 @@ set(CPACK_PACKAGE_NAME brindlex)
 set(CPACK_PACKAGE_FILE_NAME brindlex-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
 include(CPack)

@@ -54,7 +54,7 @@ for dll in $imports; do
   esac
 done
 (cd "$build" && cpack >/dev/null)
-zip=$(ls "$build"/package/brindlex-*-windows-x86_64.zip)
+zip=$(ls "$build"/brindlex-*-windows-x86_64.zip)
 listing=$(cmake -E tar tf "$zip")
 for member in brindlex.exe brindlex.txt README.md copyright brindlex-event.cmd \
   board/brindlex.dat board/callers.log; do
