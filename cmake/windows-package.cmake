@@ -46,4 +46,18 @@ set(CPACK_PACKAGE_NAME brindlex)
 set(CPACK_PACKAGE_FILE_NAME brindlex-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+# Every member of the zip is dated SOURCE_DATE_EPOCH (the caller's, else the commit's), so
+# that two builds of one commit give the same zip.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(_dating ${_staging}/date_members.cmake)
+  file(WRITE ${_dating}
+       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+       "  set(ENV{SOURCE_DATE_EPOCH} $ENV{SOURCE_DATE_EPOCH})\n"
+       "endif()\n"
+       "foreach(dir IN LISTS CPACK_TEMPORARY_INSTALL_DIRECTORY)\n"
+       "  execute_process(COMMAND find \${dir} -exec touch -h -d @\$ENV{SOURCE_DATE_EPOCH} {} +\n"
+       "                  COMMAND_ERROR_IS_FATAL ANY)\n"
+       "endforeach()\n")
+  set(CPACK_PRE_BUILD_SCRIPTS ${_dating})
+endif()
 include(CPack)
