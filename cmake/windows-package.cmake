@@ -32,6 +32,9 @@ if(NOT _rendered EQUAL 0)
   message(FATAL_ERROR "The manual could not be rendered as plain text")
 endif()
 
+# The program is linked without symbols in optimised builds: stripping it afterwards would
+# write the time of the strip into its header.
+target_link_options(brindlex PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-s>)
 install(TARGETS brindlex RUNTIME DESTINATION .)
 install(FILES ${_staging}/brindlex.txt ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/copyright
@@ -45,19 +48,30 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME brindlex)
 set(CPACK_PACKAGE_FILE_NAME brindlex-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES ON)
-# Every member of the zip is dated SOURCE_DATE_EPOCH (the caller's, else the commit's), so
-# that two builds of one commit give the same zip.
+# Two builds of one commit give the same zip: its members are dated SOURCE_DATE_EPOCH (the
+# caller's, else the commit's), in one order, without the owners and access times that
+# CPack's archiver adds. The zip is made again from CPack's staging folder with zip -X.
+find_program(BRINDLEX_ZIP zip REQUIRED)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(_dating ${_staging}/date_members.cmake)
-  file(WRITE ${_dating}
-       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-       "  set(ENV{SOURCE_DATE_EPOCH} $ENV{SOURCE_DATE_EPOCH})\n"
-       "endif()\n"
-       "foreach(dir IN LISTS CPACK_TEMPORARY_INSTALL_DIRECTORY)\n"
-       "  execute_process(COMMAND find \${dir} -exec touch -h -d @\$ENV{SOURCE_DATE_EPOCH} {} +\n"
-       "                  COMMAND_ERROR_IS_FATAL ANY)\n"
-       "endforeach()\n")
-  set(CPACK_PRE_BUILD_SCRIPTS ${_dating})
+  set(_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  string(TIMESTAMP _epoch "%s" UTC)
 endif()
+set(_rezip ${_staging}/rezip.cmake)
+file(WRITE ${_rezip} [=[
+get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
+get_filename_component(staging "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  file(REMOVE "${package}")
+  execute_process(COMMAND find "${top}" -exec touch -h -d "@${epoch}" {} +
+                  WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND find "${top}"
+                  COMMAND env LC_ALL=C sort
+                  COMMAND "${zip}" -X -q -D "${package}" -@
+                  WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+]=])
+file(READ ${_rezip} _rezip_text)
+file(WRITE ${_rezip} "set(epoch ${_epoch})\nset(zip ${BRINDLEX_ZIP})\n${_rezip_text}")
+set(CPACK_POST_BUILD_SCRIPTS ${_rezip})
 include(CPack)
