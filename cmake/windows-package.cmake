@@ -49,8 +49,9 @@ set(CPACK_PACKAGE_NAME brindlex)
 set(CPACK_PACKAGE_FILE_NAME brindlex-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # Two builds of one commit give the same zip: its members are dated SOURCE_DATE_EPOCH (the
-# caller's, else the commit's), in one order, without the owners and access times that
-# CPack's archiver adds. The zip is made again from CPack's staging folder with zip -X.
+# caller's, else the commit's), in one order, with the same permissions whatever the umask,
+# without the owners and access times that CPack's archiver adds. The zip is made again
+# from CPack's staging folder with zip -X.
 find_program(BRINDLEX_ZIP zip REQUIRED)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(_epoch $ENV{SOURCE_DATE_EPOCH})
@@ -63,11 +64,14 @@ get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
 get_filename_component(staging "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE "${package}")
+  execute_process(COMMAND chmod -R u=rwX,go=rX "${top}"
+                  COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${staging}")
   execute_process(COMMAND find "${top}" -exec touch -h -d "@${epoch}" {} +
                   WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+  # zip writes local time: the time zone is UTC for everyone.
   execute_process(COMMAND find "${top}"
                   COMMAND env LC_ALL=C sort
-                  COMMAND "${zip}" -X -q -D "${package}" -@
+                  COMMAND env TZ=UTC "${zip}" -X -q -D "${package}" -@
                   WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 ]=])
