@@ -25,7 +25,6 @@ __attribute__((target("avx2"))) bool MarkBlockAvx2(const char* data, std::size_t
   const __m256i eof_byte = _mm256_set1_epi8(0x1A);
   __m256i low = _mm256_set1_epi8(-1);
   const std::size_t words = (n + BlockMarks::kWordBits - 1) / BlockMarks::kWordBits;
-  std::uint64_t cr_before = 0;
   for (std::size_t w = 0; w < words; ++w) {
     const char* const at = data + w * BlockMarks::kWordBits;
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -40,12 +39,11 @@ __attribute__((target("avx2"))) bool MarkBlockAvx2(const char* data, std::size_t
       c &= below_n;
     }
     marks.cr[w] = cr;
-    marks.candidate[w] = CandidateBits(c, cr, cr_before);
-    cr_before = cr;
+    marks.c[w] = c;
   }
   for (std::size_t w = words; w < BlockMarks::kWords; ++w) {
     marks.cr[w] = 0;
-    marks.candidate[w] = 0;
+    marks.c[w] = 0;
   }
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(low, _mm256_setzero_si256())) != 0;
 }

@@ -19,7 +19,6 @@ bool MarkBlockSse2(const char* data, std::size_t n, BlockMarks& marks) {
   const __m128i eof_byte = _mm_set1_epi8(0x1A);
   __m128i low = _mm_set1_epi8(-1);
   const std::size_t words = (n + BlockMarks::kWordBits - 1) / BlockMarks::kWordBits;
-  std::uint64_t cr_before = 0;
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t cr = 0;
     std::uint64_t c = 0;
@@ -40,12 +39,11 @@ bool MarkBlockSse2(const char* data, std::size_t n, BlockMarks& marks) {
       c &= below_n;
     }
     marks.cr[w] = cr;
-    marks.candidate[w] = CandidateBits(c, cr, cr_before);
-    cr_before = cr;
+    marks.c[w] = c;
   }
   for (std::size_t w = words; w < BlockMarks::kWords; ++w) {
     marks.cr[w] = 0;
-    marks.candidate[w] = 0;
+    marks.c[w] = 0;
   }
   return _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
 }

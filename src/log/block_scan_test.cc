@@ -24,8 +24,7 @@ BlockMarks MarksOf(const std::string& block, bool* nul_or_eof) {
   for (std::size_t i = 0; i < block.size(); ++i) {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     if (block[i] == '\r') marks.cr[i / 64] |= bit;
-    const bool after_cr = (i >= 1 && block[i - 1] == '\r') || (i >= 2 && block[i - 2] == '\r');
-    if (block[i] == 'C' && after_cr) marks.candidate[i / 64] |= bit;
+    if (block[i] == 'C') marks.c[i / 64] |= bit;
     if (block[i] == '\0' || block[i] == '\x1A') *nul_or_eof = true;
   }
   return marks;
@@ -55,10 +54,10 @@ TEST(BlockKernelTest, EveryKernelMarksEveryBlockAlike) {
     for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
       BlockMarks marks;
       marks.cr.fill(~std::uint64_t{0});
-      marks.candidate.fill(~std::uint64_t{0});
+      marks.c.fill(~std::uint64_t{0});
       const bool alarm = kernel(buffer.data(), n, marks);
       EXPECT_EQ(marks.cr, expected.cr) << "round " << round;
-      EXPECT_EQ(marks.candidate, expected.candidate) << "round " << round;
+      EXPECT_EQ(marks.c, expected.c) << "round " << round;
       if (expected_alarm) {
         EXPECT_TRUE(alarm) << "round " << round;
       }
