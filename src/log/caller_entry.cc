@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "log/text_ops.h"
+#include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
@@ -18,26 +19,6 @@ namespace {
 constexpr std::size_t kTailLength = 27;
 constexpr std::size_t kTimeLength = 20;
 constexpr std::string_view kSeparator = "called at";
-
-// Copies n bytes: up to 32 with at most two loads and stores of fixed size
-// that may overlap, instead of a call.
-inline char* CopyBytes(char* out, const char* from, std::size_t n) {
-  if (n > 32) {
-    std::memcpy(out, from, n);
-  } else if (n >= 16) {
-    std::memcpy(out, from, 16);
-    std::memcpy(out + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(out, from, 8);
-    std::memcpy(out + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(out, from, 4);
-    std::memcpy(out + n - 4, from + n - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
-  }
-  return out + n;
-}
 
 // TextFind(s, kSeparator) for the `size` bytes at s, 8 bytes looked at for
 // a "c" at a time, each "c" found then compared with the rest of the
@@ -56,9 +37,10 @@ std::size_t FindSeparator(const char* s, std::size_t size) {
       std::uint64_t word;
       std::memcpy(&word, s + base, sizeof word);
       const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(kSeparator.front()));
-      // The high bit of each byte that is 0 in x, and perhaps of a byte
-      // after one; each is checked below.
-      std::uint64_t hits = (x - kOnes) & ~x & kHighs;
+      // The high bit of each byte that is 0 in x, exactly: no carry crosses
+      // from one byte into the next.
+      constexpr std::uint64_t kLows = ~kHighs;
+      std::uint64_t hits = ~(((x & kLows) + kLows) | x | kLows);
       if (last - base < 7) hits &= ~std::uint64_t{0} >> (8 * (7 - (last - base)));
       for (; hits != 0; hits &= hits - 1) {
         const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
@@ -85,8 +67,8 @@ std::size_t FindSeparator(const char* s, std::size_t size) {
 // Once s is found to hold the separator nothing else is taken or given back
 // until the entry is built, and the checks of those holdings can only fail
 // with 14; so one check of the largest is the same as one check of each.
-void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry,
-                      CallSite site) {
+std::string_view BuildCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                  std::string& storage, CallSite site) {
   // s: the line without its tail (TextLeft with a negative count fails).
   if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
   const char* const s = detail_line.data();
@@ -121,20 +103,20 @@ void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::str
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
 
-  entry.resize(entry_size);
-  char* out = CopyBytes(entry.data(), s + lead, name_size - lead);
+  if (storage.size() < entry_size) storage.resize(std::max<std::size_t>(entry_size, 64));
+  char* out = CopyBytes(storage.data(), s + lead, name_size - lead);
   *out++ = '-';
   if (shown_tail != 0) {
     *out++ = ' ';
     out = CopyBytes(out, tail, shown_tail);
   }
   *out = '.';
+  return {storage.data(), entry_size};
 }
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {
-  std::string entry;
-  BuildCallerEntry(memory, detail_line, entry, site);
-  return HeldText(memory, std::move(entry), site);
+  std::string storage;
+  return HeldText(memory, std::string(BuildCallerEntry(memory, detail_line, storage, site)), site);
 }
 
 }  // namespace brindlex

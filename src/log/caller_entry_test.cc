@@ -60,6 +60,12 @@ TEST(MakeCallerEntryTest, DerivesEveryEdgeOfTheLayout) {
        ""},
       {"separator in other letter case", Detail("JOHN DOE Called at 10:15 on 09/16/91"), ""},
       {"no separator", Detail("JOHN DOE at 10:15 on 09/16/91"), ""},
+      {"a byte between the c and the rest", Detail("I cballed at 11:11 on 11/11/91"), ""},
+      {"the separator on either side of an 8-byte step",
+       Detail("ABCDEFGcalled at 10:15 on 09/16/91"), "ABCDEFG- at 10:15 on 09/16/91."},
+      {"a c in every place before the separator",
+       Detail("cccccccccccccccc called at 10:15 on 09/16/91"),
+       "cccccccccccccccc - at 10:15 on 09/16/91."},
       {"marker line as detail line", "CALLER #2", ""},
   };
   for (const Case& c : cases) {

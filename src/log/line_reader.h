@@ -49,11 +49,13 @@ class LineReader final : private BlockObserver {
     // In place: a line that lies whole in a block without a NUL, ended by a
     // CR that follows no LF and is not the block's last byte (so the look at
     // the byte after it needs no read). Such a line is shorter than a block,
-    // so its room is checked as the rule checks it, once, at its end.
+    // so its room is checked as the rule checks it, once, at its end. (Once
+    // the data have ended the marks are stale and the limit is 0.)
     const std::size_t start = channel_.position;
     const std::size_t cr = NextCr(start);
     const char* const bytes = channel_.buffer.data();
-    if (cr < channel_.limit - 1 && !holds_nul_ && (cr == start || bytes[cr - 1] != '\n')) {
+    if (cr != kNone && cr + 1 < channel_.limit && !holds_nul_ &&
+        (cr == start || bytes[cr - 1] != '\n')) {
       memory_.Require(2 * (cr - start), site_);
       channel_.position = AfterLineEnd(cr);
       return {bytes + start, cr - start};
