@@ -82,10 +82,10 @@ constexpr std::string_view kLastNames[] = {
 constexpr std::string_view kMarkerNotes[] = {" (Node 1)", " (Node 2)", "  - first call",
                                              "  [local logon]", " (returning)"};
 
-constexpr std::string_view kTowns[] = {
-    "SPRINGFIELD, ILLINOIS", "PORTLAND, OREGON",       "ALBUQUERQUE, NEW MEXICO",
-    "BANGOR, MAINE",         "SAN LUIS OBISPO, CALIF", "FORT WAYNE, INDIANA",
-    "EAU CLAIRE, WISCONSIN", "TALLAHASSEE, FLORIDA"};
+constexpr std::string_view kTowns[] = {"SPRINGFIELD, ILLINOIS",   "PORTLAND, OREGON",
+                                       "ALBUQUERQUE, NEW MEXICO", "BANGOR, MAINE",
+                                       "SAN LUIS OBISPO, CALIF",  "FORT WAYNE, INDIANA",
+                                       "EAU CLAIRE, WISCONSIN",   "TALLAHASSEE, FLORIDA"};
 
 constexpr int kSpeeds[] = {300, 1200, 2400, 2400, 9600, 14400, 14400, 19200, 28800};
 constexpr std::string_view kTerminals[] = {"ANSI", "TTY ", "AVT ", "RIP "};

@@ -32,6 +32,9 @@ struct BlockMarks {
 // bytes and n <= kDiskBufferSize.
 using BlockKernel = bool (*)(const char* data, std::size_t n, BlockMarks& marks);
 
+// Clears the bits at n and beyond, in both kinds of marks.
+void ClearMarksFrom(std::size_t n, BlockMarks& marks);
+
 // Each kernel of this build, or nullptr when this build or this processor
 // cannot run it. The portable kernel is always there.
 BlockKernel PortableBlockKernel();

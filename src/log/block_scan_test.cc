@@ -143,8 +143,7 @@ TEST(BlockKernelTest, RecordsOnTheEdgesOfBlocks) {
       {"CR LF last in the block", x(510) + "\r\n" + marker + detail, kept},
       {"the marker line's CR last in the block", x(500) + "\r\nCALLER #1\r\n" + detail, kept},
       {"a marker split by the block edge", x(507) + "\r\n" + marker + detail, kept},
-      {"a detail line split by the block edge", x(470) + "\r\n" + marker + detail + "\r\n",
-       kept},
+      {"a detail line split by the block edge", x(470) + "\r\n" + marker + detail + "\r\n", kept},
       {"a line over three blocks, then a record", x(1500) + "\r\n" + marker + detail, kept},
       {"NUL where a marker line starts", "abc\r\n" + std::string(1, '\0') + marker + detail, kept},
       {"NUL first in the block where a marker line starts",
@@ -155,8 +154,8 @@ TEST(BlockKernelTest, RecordsOnTheEdgesOfBlocks) {
       {"LF CR before a C", "abc\n\r" + marker + detail + "\r\n", ""},
       {"LF CR split by the block edge", x(511) + "\n\r" + marker + detail + "\r\n", ""},
       {"LF CR split by a later block edge", x(1023) + "\n\r" + marker + detail + "\r\n", ""},
-      {"LF CR in a marker line makes it the last line",
-       "CALLER #3\n\n\rSTART " + detail + "\n", "error 62; "},
+      {"LF CR in a marker line makes it the last line", "CALLER #3\n\n\rSTART " + detail + "\n",
+       "error 62; "},
   };
   for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
     for (const Case& c : cases) {

@@ -82,18 +82,6 @@ inline void AppendDroppingNul(bool holds_nul, Line& line, std::string_view bytes
   }
 }
 
-// Clears the bits at `limit` and beyond.
-void ClearFrom(std::size_t limit, std::array<std::uint64_t, BlockMarks::kWords>& bits) {
-  for (std::size_t w = 0; w < bits.size(); ++w) {
-    const std::size_t first = w * kWordBits;
-    if (limit <= first) {
-      bits[w] = 0;
-    } else if (limit - first < kWordBits) {
-      bits[w] &= (std::uint64_t{1} << (limit - first)) - 1;
-    }
-  }
-}
-
 }  // namespace
 
 bool IsMarkerLine(std::string_view line) {
@@ -105,8 +93,7 @@ LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel ker
     : memory_(memory), channel_(channel), kernel_(kernel), site_(site) {
   if (channel_.position < channel_.limit) {
     may_hold_nul_ = SeeBlock(channel_.buffer.data(), channel_.limit);
-    ClearFrom(channel_.limit, marks_.cr);
-    ClearFrom(channel_.limit, marks_.c);
+    ClearMarksFrom(channel_.limit, marks_);
     holds_nul_ =
         may_hold_nul_ && std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
@@ -125,8 +112,7 @@ bool LineReader::Fill() {
   if (may_hold_nul_) {
     // A 0x1A may have ended the data inside the block.
     if (channel_.limit < channel_.count) {
-      ClearFrom(channel_.limit, marks_.cr);
-      ClearFrom(channel_.limit, marks_.c);
+      ClearMarksFrom(channel_.limit, marks_);
     }
     holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
