@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "log/separator_search.h"
 #include "log/text_ops.h"
 #include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
@@ -18,42 +19,6 @@ namespace {
 // The discarded tail of a detail line and the shown part of its time.
 constexpr std::size_t kTailLength = 27;
 constexpr std::size_t kTimeLength = 20;
-constexpr std::string_view kSeparator = "called at";
-
-// TextFind(s, kSeparator) for the `size` bytes at s, 8 bytes looked at for
-// a "c" at a time, each "c" found then compared with the rest of the
-// separator in one 8-byte compare. Every load lies within s: the last place
-// the separator may start is 9 bytes before its end.
-std::size_t FindSeparator(const char* s, std::size_t size) {
-  static_assert(kSeparator.size() == 9);
-  if (size < kSeparator.size()) return 0;
-  const std::size_t last = size - kSeparator.size();
-  std::uint64_t rest;
-  std::memcpy(&rest, kSeparator.data() + 1, sizeof rest);
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    for (std::size_t base = 0; base <= last; base += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, s + base, sizeof word);
-      const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(kSeparator.front()));
-      // The high bit of each byte that is 0 in x, exactly: no carry crosses
-      // from one byte into the next.
-      constexpr std::uint64_t kLows = ~kHighs;
-      std::uint64_t hits = ~(((x & kLows) + kLows) | x | kLows);
-      if (last - base < 7) hits &= ~std::uint64_t{0} >> (8 * (7 - (last - base)));
-      for (; hits != 0; hits &= hits - 1) {
-        const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-        std::uint64_t bytes;
-        std::memcpy(&bytes, s + at + 1, sizeof bytes);
-        if (bytes == rest) return at + 1;
-      }
-    }
-    return 0;
-  } else {
-    return TextFind(std::string_view(s, size), kSeparator);
-  }
-}
 
 }  // namespace
 
@@ -74,6 +39,8 @@ std::string_view BuildCallerEntry(TextMemory& memory, std::string_view detail_li
   const char* const s = detail_line.data();
   const std::size_t s_size = detail_line.size() - kTailLength;
   memory.Require(s_size, site);
+  // The tail follows s, so the search may look past its end.
+  static_assert(kTailLength >= 7);
   const std::size_t p = FindSeparator(s, s_size);
   if (p == 0) RaiseIllegalFunctionCall(site);
   const std::size_t name_size = p - 1;

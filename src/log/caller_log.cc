@@ -10,8 +10,8 @@
 namespace brindlex {
 
 // Lines that are not detail lines are only measured. The detail line is read
-// in place or into the reader's storage, and held while its entry is built
-// in storage that the list hands back; text memory counts them exactly as
+// in place or into the reader's storage and held while its entry is built in
+// storage kept for the whole scan; text memory counts them exactly as
 // ReadLine, MakeCallerEntry and AddCaller do.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    BlockKernel kernel) {

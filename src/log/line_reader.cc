@@ -91,25 +91,23 @@ bool IsMarkerLine(std::string_view line) {
 
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
     : memory_(memory), channel_(channel), kernel_(kernel), site_(site) {
-  if (channel_.position < channel_.limit) {
-    may_hold_nul_ = SeeBlock(channel_.buffer.data(), channel_.limit);
-    ClearMarksFrom(channel_.limit, marks_);
-    holds_nul_ =
-        may_hold_nul_ && std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+  // The block already buffered is marked up to where its data end.
+  if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
+    holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
 }
 
 bool LineReader::SeeBlock(const char* data, std::size_t n) {
   const BlockKernel kernel =
       channel_.buffer.size() == kDiskBufferSize ? kernel_ : PortableBlockKernel();
-  may_hold_nul_ = kernel(data, n, marks_);
-  return may_hold_nul_;
+  alarm_ = kernel(data, n, marks_);
+  return alarm_;
 }
 
 bool LineReader::Fill() {
   if (!FillBuffer(channel_, *this, site_)) return false;
   holds_nul_ = false;
-  if (may_hold_nul_) {
+  if (alarm_) {
     // A 0x1A may have ended the data inside the block.
     if (channel_.limit < channel_.count) {
       ClearMarksFrom(channel_.limit, marks_);

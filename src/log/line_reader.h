@@ -116,9 +116,9 @@ class LineReader final : private BlockObserver {
   BlockKernel kernel_;
   CallSite site_;
   BlockMarks marks_;
-  bool may_hold_nul_ = false;  // the kernel's alarm for the block now buffered
-  bool holds_nul_ = false;     // the block's data hold a NUL byte
-  std::string line_;           // lines that do not lie whole in the buffer
+  bool alarm_ = false;      // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
+  bool holds_nul_ = false;  // the block's data hold a NUL byte
+  std::string line_;        // lines that do not lie whole in the buffer
 };
 
 }  // namespace brindlex

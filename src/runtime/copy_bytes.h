@@ -7,11 +7,14 @@
 
 namespace brindlex {
 
-// Copies n bytes and returns the end of the copy: up to 32 with at most two
+// Copies n bytes and returns the end of the copy: up to 64 with at most two
 // loads and stores of fixed size that may overlap, more with memcpy.
 inline char* CopyBytes(char* out, const char* from, std::size_t n) {
-  if (n > 32) {
+  if (n > 64) {
     std::memcpy(out, from, n);
+  } else if (n >= 32) {
+    std::memcpy(out, from, 32);
+    std::memcpy(out + n - 32, from + n - 32, 32);
   } else if (n >= 16) {
     std::memcpy(out, from, 16);
     std::memcpy(out + n - 16, from + n - 16, 16);
