@@ -36,11 +36,12 @@ class KeptEntry {
   void Assign(std::string_view bytes) {
     if (bytes.size() <= kInline) {
       CopyBytes(inline_, bytes.data(), bytes.size());
+      size_ = bytes.size();
     } else {
-      spill_.assign(bytes);
+      AssignLong(bytes);
     }
-    size_ = bytes.size();
   }
+  void AssignLong(std::string_view bytes);
 
   std::size_t size_ = 0;
   char inline_[kInline] = {};
