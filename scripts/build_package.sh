@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Release program and its Debian package (CPack) as a release is built: with
 # the project's hardening flags, or with CXXFLAGS, CPPFLAGS and LDFLAGS when the caller
-# sets them, and with SOURCE_DATE_EPOCH taken from the commit when the caller has not set
-# it, so that two builds of one commit give the same bytes. The package's path is the last
-# line printed.
+# sets them; with SOURCE_DATE_EPOCH taken from the commit when the caller has not set it,
+# and the umask 0022, so that two builds of one commit give the same bytes. The package's
+# path is the last line printed.
 #
 # Usage: scripts/build_package.sh [BUILD-DIRECTORY]     (default build/package)
 # Needs: cmake, cpack, g++, dpkg-dev (dpkg-shlibdeps); ninja when installed.
@@ -20,6 +20,10 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     echo "build_package: not a git checkout and no SOURCE_DATE_EPOCH: the package is dated today" >&2
   fi
 fi
+
+# CPack takes the modes of the package's own members from the files it writes, so from the
+# umask; Debian's package builds set this one.
+umask 0022
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

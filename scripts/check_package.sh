@@ -59,13 +59,20 @@ field Depends | grep -q 'libc6 (>=' && field Depends | grep -q 'libstdc++6 (>=' 
 
 echo "== lintian"
 # Every tag lintian can give, informational and pedantic ones included, fails the check,
-# except those named here with the reason they are accepted:
-# - hardening-no-fortify-functions: the program is compiled with _FORTIFY_SOURCE=2 (see
-#   the hardening check below), but each of its calls to a function with a checked variant
-#   either has a size the compiler proves safe (read into a local array) or a buffer whose
-#   size it cannot see (a read into the buffer the caller passes, getcwd allocating its
-#   own), so no call needs the checked variant and lintian finds none.
-accepted_tags=(hardening-no-fortify-functions)
+# except those named here, each with the reason it is accepted. An entry is the start of
+# the tag's line after "X: brindlex: ", the tag and as much of its detail as is needed.
+accepted_tags=(
+  # The program is compiled with _FORTIFY_SOURCE=2 (checked below), but its calls of the
+  # functions that have a checked __NAME_chk variant (read, getcwd, memmove, ...) pass
+  # either sizes the compiler proves safe or buffers it cannot see the size of (the
+  # buffer a caller passes, the one getcwd allocates), so none needs the checked variant;
+  # the one checked call it has, open's __open_2, is not one lintian counts.
+  "hardening-no-fortify-functions [usr/bin/brindlex]"
+  # The cron example is a POSIX sh script; the lines are the awk program's functions
+  # inside it ("function" is awk's keyword), which lintian reads as shell.
+  "bash-term-in-posix-shell 'function field(' [usr/share/doc/brindlex/examples/cron/brindlex-event.sh:"
+  "bash-term-in-posix-shell 'function short(' [usr/share/doc/brindlex/examples/cron/brindlex-event.sh:"
+)
 if command -v lintian >/dev/null 2>&1; then
   lintian --info --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
     true
@@ -73,11 +80,16 @@ if command -v lintian >/dev/null 2>&1; then
   # Lines of tags look like "X: brindlex: TAG [detail]"; lintian's notes on itself
   # (running as root) and the explanations (N:) are not tags.
   unexpected=0
-  while read -r severity _ tag _; do
+  while read -r severity _ tag; do
     case $severity in E: | W: | I: | P: | X: | O: | C:) ;; *) continue ;; esac
-    if [[ " ${accepted_tags[*]} " == *" $tag "* ]]; then
+    accepted=no
+    for entry in "${accepted_tags[@]}"; do
+      [[ $tag == "$entry"* ]] && accepted=yes
+    done
+    if [ "$accepted" = yes ]; then
       echo "(accepted: $tag)"
     else
+      echo "(not accepted: $tag)"
       unexpected=$((unexpected + 1))
     fi
   done <"$work/lintian.txt"

@@ -2,22 +2,42 @@
 # Checks that a release is reproducible: one commit, exported into two folders of
 # different names and depths and built in each with one SOURCE_DATE_EPOCH, gives
 # byte-identical programs and packages, no folder name of the build machine in the
-# program, and the same error line from both programs for one failure.
+# programs, and the same error line from both Linux programs for one failure.
 #
 # Usage: scripts/check_reproducible.sh [COMMIT]     (default HEAD; uncommitted changes are
 #                                                    not part of what is built)
 # SOURCE_DATE_EPOCH: the caller's, else the commit's time.
-# Needs: git, and what scripts/build_package.sh needs.
+# Needs: git, and what scripts/build_package.sh needs; for the Windows build, mingw-w64.
 #
-# What is built: each entry of `builds` below names a script of the tree and the program
-# it builds. The script takes a build directory and prints the path of the package it made
-# on its last line (scripts/build_package.sh does); the package and the program are
-# compared. The first copy is built inside its folder, the second outside its own, in
-# another time zone, locale and umask.
+# What is built: each builder below, run in a copy's folder with a build directory, builds
+# and prints the files to compare, one "artefact: PATH" line each, the program first (set -e
+# does not hold in a builder: each step returns on failure). The
+# first copy is built inside its folder, the second outside its own, in another time
+# zone, locale and umask.
+# "check && pass || fail" is meant: pass only echoes, so it never fails.
+# shellcheck disable=SC2015
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-builds=("scripts/build_package.sh brindlex")
+# The Linux program and its Debian package.
+build_linux() {
+  mkdir -p "$1"
+  scripts/build_package.sh "$1" | tee "$1/package.log" || return 1
+  echo "artefact: $1/brindlex"
+  echo "artefact: $(tail -1 "$1/package.log")"
+}
+
+# The Windows program (mingw-w64), and its package when the build makes one with CPack.
+build_windows() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DBRINDLEX_TESTS=OFF || return 1
+  cmake --build "$1" --target brindlex || return 1
+  echo "artefact: $1/brindlex.exe"
+  if [ -f "$1/CPackConfig.cmake" ]; then
+    (cd "$1" && rm -f ./*.zip && cpack -G ZIP) || return 1
+    for zip in "$1"/*.zip; do echo "artefact: $zip"; done
+  fi
+}
 
 commit=$(git -c safe.directory='*' rev-parse --verify "${1:-HEAD}^{commit}")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -36,8 +56,14 @@ mkdir -p "$first" "$second"
 for copy in "$first" "$second"; do
   git -c safe.directory='*' archive "$commit" | tar -x -C "$copy"
 done
-first_build=$first/build/package
-second_build=$work/the/build-of-the-second
+
+builders=(build_linux)
+# The Windows build joins when the commit has its toolchain and a Windows program, and the
+# machine has the cross compiler.
+if [ -f "$first/cmake/mingw-w64-x86_64.cmake" ] && [ -f "$first/src/platform/windows_platform.cc" ] &&
+   command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  builders+=(build_windows)
+fi
 
 failures=0
 pass() { echo "ok: $*"; }
@@ -50,41 +76,15 @@ error_report() {
   (cd "$board" && env -u NO87 "$1" </dev/null >"$2") || true
 }
 
-for entry in "${builds[@]}"; do
-  read -r script program <<<"$entry"
-  echo "== $script, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, commit $commit"
-  (cd "$first" && "$script" "$first_build") >"$work/first.log" 2>&1 ||
-    { cat "$work/first.log"; echo "check_reproducible: the first build failed" >&2; exit 1; }
-  # The second build also runs under another time zone, locale and umask.
-  (cd "$second" && umask 0002 && TZ=UTC-13 LC_ALL=C.UTF-8 "$script" "$second_build") \
-    >"$work/second.log" 2>&1 ||
-    { cat "$work/second.log"; echo "check_reproducible: the second build failed" >&2; exit 1; }
-  first_package=$(tail -1 "$work/first.log")
-  second_package=$(tail -1 "$work/second.log")
-
-  for pair in "$first_build/$program $second_build/$program" "$first_package $second_package"; do
-    read -r a b <<<"$pair"
-    if cmp -s "$a" "$b"; then
-      pass "$(basename "$a") is the same in both builds ($(sha256sum "$a" | cut -c1-16))"
-    else
-      cmp "$a" "$b" || true
-      fail "$(basename "$a") differs between the builds"
-    fi
-  done
-  for folder in "$first" "$second" "$second_build"; do
-    if grep -qaF "$folder" "$first_build/$program" "$second_build/$program"; then
-      fail "a program holds the folder name $folder"
-    fi
-  done
-
-  if [ "${program##*.}" = exe ]; then continue; fi
-  # The error location's second number is the failing call site's, hashed from its file
-  # name; the first is the same for every run of one build when the program makes it so.
-  error_report "$first_build/$program" "$work/first.out"
-  error_report "$first_build/$program" "$work/first-again.out"
-  error_report "$second_build/$program" "$work/second.out"
+# Compares the error reports of the two Linux programs. The second number of the error
+# location is the failing call site's; the first is the same for every run of one build
+# when the program makes it so, and then the whole lines must agree.
+compare_error_lines() {
+  error_report "$1" "$work/first.out"
+  error_report "$1" "$work/first-again.out"
+  error_report "$2" "$work/second.out"
   grep -aq 'at address [0-9A-F]\{4\}:[0-9A-F]\{4\}' "$work/first.out" ||
-    { cat "$work/first.out"; fail "no error line from the run in an empty folder"; }
+    { cat "$work/first.out"; fail "no error line from the run in an empty folder"; return; }
   if cmp -s "$work/first.out" "$work/first-again.out"; then
     cmp -s "$work/first.out" "$work/second.out" &&
       pass "one error line from both programs: $(grep -ao 'at address .*[0-9A-F]' "$work/first.out")" ||
@@ -99,6 +99,52 @@ for entry in "${builds[@]}"; do
       fail "the programs name different call sites"
     fi
   fi
+}
+
+for builder in "${builders[@]}"; do
+  echo "== $builder, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, commit $commit"
+  first_build=$first/build/reproducible
+  second_build=$work/the/build-of-the-second
+  rm -rf "$first_build" "$second_build"
+  (cd "$first" && "$builder" "$first_build") >"$work/first.log" 2>&1 ||
+    { cat "$work/first.log"; echo "check_reproducible: the first build failed" >&2; exit 1; }
+  (cd "$second" && umask 0002 && TZ=UTC-13 LC_ALL=C.UTF-8 "$builder" "$second_build") \
+    >"$work/second.log" 2>&1 ||
+    { cat "$work/second.log"; echo "check_reproducible: the second build failed" >&2; exit 1; }
+  mapfile -t first_files < <(sed -n 's/^artefact: //p' "$work/first.log")
+  mapfile -t second_files < <(sed -n 's/^artefact: //p' "$work/second.log")
+  if [ "${#first_files[@]}" -eq 0 ] || [ "${#first_files[@]}" -ne "${#second_files[@]}" ]; then
+    fail "$builder: the builds made ${#first_files[@]} and ${#second_files[@]} files"
+    continue
+  fi
+
+  for i in "${!first_files[@]}"; do
+    a=${first_files[$i]} b=${second_files[$i]}
+    if cmp -s "$a" "$b"; then
+      pass "$(basename "$a") is the same in both builds ($(sha256sum "$a" | cut -c1-16))"
+    else
+      cmp "$a" "$b" || true
+      fail "$(basename "$a") differs between the builds"
+    fi
+  done
+  for folder in "$first" "$second" "$second_build"; do
+    if grep -qaF "$folder" "${first_files[0]}" "${second_files[0]}"; then
+      fail "a program holds the folder name $folder"
+    fi
+  done
+  case $builder in
+    build_linux) compare_error_lines "${first_files[0]}" "${second_files[0]}" ;;
+    build_windows)
+      # The PE header asks for address-space randomisation (64-bit too) and no execution
+      # of data, and carries no build time.
+      header=$(x86_64-w64-mingw32-objdump -p "${first_files[0]}")
+      for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+        grep -q "$flag" <<<"$header" && pass "brindlex.exe: $flag" || fail "brindlex.exe lacks $flag"
+      done
+      grep -q 'Time/Date.*1970' <<<"$header" && pass "brindlex.exe: no build time" ||
+        fail "brindlex.exe: $(grep Time/Date <<<"$header")"
+      ;;
+  esac
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -60,6 +60,7 @@ TEST(CronExampleEndToEnd, PublishesTheFileBrindlexWrote) {
       {"lastcall.txt", {"LastCall.Txt", "PUBLISHED"}, "lastcall.txt"},
       {"text\\LastCallers", {"TEXT/LASTCALL.ERS", "PUBLISHED"}, "Text/LastCall.ers"},
       {".\\Text\\..\\text\\report.text", {"PUBLISHED"}, "Text/report.tex"},
+      {"  \"LastCall.Txt\"  ", {"lastcall.txt", "PUBLISHED"}, "LastCall.Txt"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/test_support.h"
 
 namespace brindlex::testing {
@@ -226,9 +228,7 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
                                                                       << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.report;
 
-    // The run itself meets the same error at the same place (the read-only
-    // case is the run's own test, in report_e2e_test.cc).
-    if (c.read_only_file) continue;
+    // The run itself meets the same error at the same place.
     const RunResult run = RunBrindlex(dir.path());
     EXPECT_EQ(run.exit_status, 255) << c.report;
     EXPECT_EQ(run.output.substr(0, run.output.rfind(" at address")),
@@ -334,6 +334,19 @@ TEST(OptionsEndToEnd, CheckSaysWhereOtherFailuresHappen) {
         << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.name;
   }
+}
+
+// At a terminal a run waits for a key after an error; a check never does.
+TEST(OptionsEndToEnd, CheckNeverWaitsForAKey) {
+  using namespace std::chrono_literals;
+  TempDir dir;
+  PtyOptions options;
+  options.arguments = {"--check"};
+  PtySession session(dir.path(), options);
+  EXPECT_EQ(session.Wait(10s), 255) << session.Screen();
+  EXPECT_NE(session.Screen().find("At the open of brindlex.dat."), std::string::npos)
+      << session.Screen();
+  EXPECT_EQ(session.Screen().find("Hit any key"), std::string::npos) << session.Screen();
 }
 
 }  // namespace

@@ -68,38 +68,36 @@ report_setting() {
     NR > 1 { exit }
     {
       s = $0; n = length(s); i = 1
-      field(); v = field()
-      if (!failed) printf "%s", v
-    }
-    function field(   v, c, after_lf, j) {
-      while (substr(s, i, 1) == " ") i++
-      if (i > n) { failed = 1; return "" }
-      if (substr(s, i, 1) == "\"") {
-        j = index(substr(s, i + 1), "\"")
-        if (j == 0) { v = substr(s, i + 1); i = n + 1 } else { v = substr(s, i + 1, j - 1); i += j + 1 }
+      for (f = 1; f <= 2; f++) {
         while (substr(s, i, 1) == " ") i++
-        c = substr(s, i, 1)
-        if (c == ",") i++
-        else if (c == "\r") { i++; if (substr(s, i, 1) == "\n") i++ }
-        return v
+        if (i > n) exit
+        if (substr(s, i, 1) == "\"") {
+          j = index(substr(s, i + 1), "\"")
+          if (j == 0) { v = substr(s, i + 1); i = n + 1 } else { v = substr(s, i + 1, j - 1); i += j + 1 }
+          while (substr(s, i, 1) == " ") i++
+          c = substr(s, i, 1)
+          if (c == ",") i++
+          else if (c == "\r") { i++; if (substr(s, i, 1) == "\n") i++ }
+          continue
+        }
+        v = ""; after_lf = 0
+        while (i <= n) {
+          c = substr(s, i, 1); i++
+          if (c == ",") break
+          if (c == "\r" && !after_lf) { if (substr(s, i, 1) == "\n") i++; break }
+          if (c == "\n") { after_lf = 1; continue }
+          if (c == "\r") { after_lf = 0; continue }
+          after_lf = 0; v = v c
+        }
+        sub(/^[ \t]+/, "", v)
+        if (substr(v, 1, 1) == "\"") {
+          v = substr(v, 2); j = index(v, "\"")
+          if (j > 0) v = substr(v, 1, j - 1)
+        } else {
+          sub(/ +$/, "", v)
+        }
       }
-      v = ""; after_lf = 0
-      while (i <= n) {
-        c = substr(s, i, 1); i++
-        if (c == ",") break
-        if (c == "\r" && !after_lf) { if (substr(s, i, 1) == "\n") i++; break }
-        if (c == "\n") { after_lf = 1; continue }
-        if (c == "\r") { after_lf = 0; continue }
-        after_lf = 0; v = v c
-      }
-      sub(/^[ \t]+/, "", v)
-      if (substr(v, 1, 1) == "\"") {
-        v = substr(v, 2); j = index(v, "\"")
-        if (j > 0) v = substr(v, 1, j - 1)
-      } else {
-        sub(/ +$/, "", v)
-      }
-      return v
+      printf "%s", v
     }'
 }
 
@@ -109,15 +107,6 @@ report_setting() {
 # that breaks the rules or is not on drive C:.
 path_components() {
   NAME=$1 CWD=$(pwd -P) LC_ALL=C awk '
-    # A ninth byte before a point starts the extension, bytes after its third
-    # go; a second point makes no name.
-    function short(c,   base, ext, p) {
-      p = index(c, ".")
-      if (p == 0) { base = c; ext = "" } else { base = substr(c, 1, p - 1); ext = substr(c, p + 1) }
-      if (index(ext, ".") > 0 || (p > 0 && length(base) > 8)) return ""
-      if (p == 0 && length(base) > 8) { ext = substr(base, 9); base = substr(base, 1, 8); p = 9 }
-      return p == 0 ? base : base "." substr(ext, 1, 3)
-    }
     BEGIN {
       name = ENVIRON["NAME"]; cwd = ENVIRON["CWD"]
       if (name ~ /^[A-Za-z]:/) {
@@ -135,8 +124,14 @@ path_components() {
         c = parts[k]
         if (c == "" || c == ".") continue
         if (c == "..") { if (depth == 0) exit; depth--; continue }
-        if (c ~ /^\./ || (c = short(c)) == "") exit
-        dirs[++depth] = c; kind[depth] = "N"
+        if (c ~ /^\./) exit
+        # The 8.3 form: a ninth byte before a point starts the extension,
+        # bytes after its third go; a second point makes no name.
+        p = index(c, ".")
+        if (p == 0) { base = c; ext = "" } else { base = substr(c, 1, p - 1); ext = substr(c, p + 1) }
+        if (index(ext, ".") > 0 || (p > 0 && length(base) > 8)) exit
+        if (p == 0 && length(base) > 8) { ext = substr(base, 9); base = substr(base, 1, 8); p = 9 }
+        dirs[++depth] = p == 0 ? base : base "." substr(ext, 1, 3); kind[depth] = "N"
       }
       if (depth == 0 || kind[depth] != "N") exit
       base = toupper(dirs[depth]); sub(/\..*/, "", base)

@@ -25,14 +25,29 @@
 
 namespace brindlex::platform {
 
+// Fault(Call::kRead, Condition::kIoError).Nth(3).OnPath("/bbs/callers.log").
 struct Fault {
-  Call call = Call::kRead;
-  Condition condition = Condition::kIoError;
-  // 0: every matching call fails; n: only the n-th matching call.
+  Fault(Call failing, Condition reported) : call(failing), condition(reported) {}
+  // Only the n-th matching call fails (by default every one does).
+  Fault& Nth(int n) {
+    nth = n;
+    return *this;
+  }
+  // Only calls on this host path match (by default calls on any path or none).
+  Fault& OnPath(std::string host_path) {
+    path = std::move(host_path);
+    return *this;
+  }
+  // A failing Write first stores this many bytes.
+  Fault& Storing(std::size_t bytes) {
+    stored = bytes;
+    return *this;
+  }
+
+  Call call;
+  Condition condition;
   int nth = 0;
-  // Empty: calls on any path (or none) match; else only calls on this path.
   std::string path;
-  // A failing Write: the bytes stored before the failure.
   std::size_t stored = 0;
 };
 
@@ -43,7 +58,7 @@ class FaultInjector final : public Platform {
   void Add(Fault fault) { faults_.push_back(std::move(fault)); }
   // The n-th call of this kind fails.
   void FailNth(Call call, int n, Condition condition, std::size_t stored = 0) {
-    Add(Fault{call, condition, n, {}, stored});
+    Add(Fault(call, condition).Nth(n).Storing(stored));
   }
   // The next call of this kind fails.
   void FailNext(Call call, Condition condition, std::size_t stored = 0) {

@@ -40,6 +40,8 @@ class FakePlatform : public Platform {
   void SetLock(const std::string& path, Lock lock);
   // Writes beyond this many bytes in all files are short (disk full).
   void SetDiskCapacity(std::size_t bytes);
+  // The files may grow by this many bytes in all from now on.
+  void SetFreeSpace(std::size_t bytes) { SetDiskCapacity(DiskUsed() + bytes); }
   // Drive C: is the directory "/", and the current drive. Another drive is a
   // host directory of its own, with its own current directory.
   void SetCurrentDirectory(std::string path);  // of C:, default "/bbs"; "" makes it unknown

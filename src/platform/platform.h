@@ -220,8 +220,8 @@ class Platform {
   // or changing anything. kOk: an existing file that may be written;
   // kFileNotFound: nothing of that name, and its directory takes new files;
   // kPathNotFound, kIsDirectory, kWriteProtected as for an open; kAccessDenied
-  // for a file whose permission bits grant write to nobody or that this
-  // process may not write, and for a directory that refuses a new file. Locks
+  // for a read-only file or one that this process may not write, and for a
+  // directory that refuses a new file. Locks
   // are not looked at.
   virtual Condition ProbeWriting(const std::string& host_path) = 0;
 

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/posix_retry.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <functional>
 #include <ios>
@@ -162,8 +164,9 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
     WriteFileBytes(path, "keep");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     EXPECT_EQ(Name(OpenAndClose(path, true)), "kAccessDenied") << std::oct << mode;
-    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
+    // Readable again first: a user other than root cannot read mode 0.
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
   }
   // Any one write bit takes the attribute away (root needs none of its
   // own); a read-only directory stays a directory.
@@ -356,6 +359,18 @@ TEST_F(PosixPlatformTest, NoFreeHandleIsTooManyFiles) {
   }
 }
 
+// A device that is always full: the system's "no space left", on a character
+// device as on a disk.
+TEST_F(PosixPlatformTest, NoSpaceLeftIsDiskFull) {
+  OpenedFile file;
+  if (OpenAndClose("/dev/full", true) != Condition::kOk) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(Name(os_->OpenForWriting("/dev/full", &file)), "kOk");
+  std::size_t stored = 99;
+  EXPECT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kDiskFull");
+  EXPECT_EQ(stored, 0u);
+  os_->Close(file.handle);
+}
+
 TEST_F(PosixPlatformTest, FileSizeLimitIsDiskFullWithTheStoredCount) {
   const std::string path = dir_ / "big.txt";
   WriteFileBytes(path, "");
@@ -497,6 +512,75 @@ TEST_F(PosixPlatformTest, CurrentDirectoryIsGoneWhenRemoved) {
     return 0;
   });
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(PosixPlatformTest, CurrentDirectoryOfAnyLength) {
+  // Longer than any first guess at its length: 20 levels of 100 bytes.
+  std::string deep = dir_.path();
+  for (int level = 0; level < 20; ++level) {
+    deep += "/" + std::string(99, 'a') + static_cast<char>('a' + level);
+    ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+  }
+  char* real = realpath(deep.c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  std::vector<HostName> expected;
+  for (const PathComponent& component : HostComponents(real)) {
+    expected.push_back(HostName{*component.host, component.written});
+  }
+  free(real);
+  EXPECT_EQ(InChild([&] {
+              auto os = NewPlatform();
+              if (chdir(deep.c_str()) != 0) return 100;
+              std::vector<HostName> directories;
+              return os->CurrentDirectory('C', &directories) == Condition::kOk &&
+                             directories == expected
+                         ? 0
+                         : 1;
+            }),
+            0);
+}
+
+TEST(RetryInterruptedTest, RepeatsOnlyACallThatASignalInterrupted) {
+  struct Case {
+    const char* what;
+    std::vector<int> errors;  // errno of each attempt; 0: it succeeds
+    int attempts;
+    int last_errno;
+  } const cases[] = {
+      {"done at once", {0}, 1, 0},
+      {"interrupted twice", {EINTR, EINTR, 0}, 3, 0},
+      {"another failure", {EIO, 0}, 1, EIO},
+      {"interrupted, then another failure", {EINTR, ENOSPC, 0}, 2, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    int attempts = 0;
+    const int result = RetryInterrupted([&] {
+      errno = c.errors[static_cast<std::size_t>(attempts++)];
+      return errno == 0 ? 5 : -1;
+    });
+    EXPECT_EQ(attempts, c.attempts) << c.what;
+    EXPECT_EQ(result, c.last_errno == 0 ? 5 : -1) << c.what;
+    EXPECT_EQ(errno, c.last_errno) << c.what;
+
+    // The same for a call that fails with a null pointer; a null pointer
+    // without errno (the end of a directory) is no failure.
+    attempts = 0;
+    static int target = 0;
+    const int* pointer = RetryInterrupted([&]() -> int* {
+      errno = c.errors[static_cast<std::size_t>(attempts++)];
+      return errno == 0 ? &target : nullptr;
+    });
+    EXPECT_EQ(attempts, c.attempts) << c.what;
+    EXPECT_EQ(pointer, c.last_errno == 0 ? &target : nullptr) << c.what;
+  }
+  int attempts = 0;
+  EXPECT_EQ(RetryInterrupted([&]() -> int* {
+              ++attempts;
+              return nullptr;
+            }),
+            nullptr);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(errno, 0);
 }
 
 TEST_F(PosixPlatformTest, DriveCIsTheRootAndTheOnlyDrive) {

@@ -87,7 +87,7 @@ TEST(OpenForInputTest, RefusalsThatOnlyTheFakeCanProduce) {
     MakeBoard(os);
     platform::FaultInjector failing(os);
     RunContext failing_run(failing);
-    failing.Add({Call::kOpenForReading, c.condition, 0, "/bbs/Callers.Log"});
+    failing.Add(platform::Fault(Call::kOpenForReading, c.condition).OnPath("/bbs/Callers.Log"));
     EXPECT_EQ(ErrorOf([&] { OpenForInput(failing_run, "callers.log", 1); }), c.error)
         << platform::ConditionName(c.condition);
   }

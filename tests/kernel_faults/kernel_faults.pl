@@ -40,10 +40,6 @@ my %ERRORS_OF = (
 $ERRORS_OF{$_} = $ERRORS_OF{newfstatat} for qw(stat lstat fstat statx);
 $ERRORS_OF{open} = $ERRORS_OF{openat};
 $ERRORS_OF{getdents} = $ERRORS_OF{getdents64};
-# Not yet retried or not yet asked into a growing buffer: left out until the
-# platform mends them.
-my %PENDING = map { $_ => 1 } qw(close:EINTR fcntl:EINTR getcwd:EINTR getcwd:ERANGE getdents64:EINTR
-                                  lseek:EINTR newfstatat:EINTR openat:EINTR statfs:EINTR);
 # Calls that return nothing to fail.
 my %NOT_INJECTED = (exit_group => 'it does not return');
 # A write that the disk refuses for want of room: the report keeps what was taken.
@@ -138,10 +134,9 @@ for my $v (0 .. $#variants) {
     my $errors = $ERRORS_OF{$name}
       or setup_error("no error table for the system call $name");
     next if defined $only && $name ne $only;
-    $table{$name}{errors} = [grep { !$PENDING{"$name:$_"} } @$errors];
+    $table{$name}{errors} = $errors;
     $table{$name}{occurrences}[$v]++;
     for my $error (@$errors) {
-      next if $PENDING{"$name:$error"};
       my @whens = $error eq 'EINTR' ? ($occurrence, "$occurrence.." . ($occurrence + 3))
                                     : ($occurrence, "$occurrence+");
       for my $when (@whens) {
@@ -197,7 +192,6 @@ for my $name (sort keys %table) {
     $t->{occurrences}[1] // 0, $t->{runs} // 0, join(' ', @{$t->{errors}});
 }
 print "  not injected: $_ ($NOT_INJECTED{$_})\n" for sort keys %NOT_INJECTED;
-print "  left out for now: ", join(" ", sort keys %PENDING), "\n" if %PENDING;
 if ($show_outcomes) {
   print "kernel faults: how the runs ended, by injection\n";
   for my $injection (sort keys %outcomes) {

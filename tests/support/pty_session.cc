@@ -53,8 +53,11 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& options) 
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string exe = ExecutablePath();
-    char* argv[] = {exe.data(), nullptr};
-    execve(exe.c_str(), argv, envp.data());
+    std::vector<std::string> arguments = options.arguments;
+    std::vector<char*> argv = {exe.data()};
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

@@ -7,13 +7,15 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace brindlex::testing {
 
 struct PtyOptions {
-  bool stdin_on_terminal = true;   // else /dev/null
-  bool stdout_on_terminal = true;  // else a file, see RedirectedOutput()
-  std::string environment;         // one "NAME=value" entry, added to PATH
+  bool stdin_on_terminal = true;       // else /dev/null
+  bool stdout_on_terminal = true;      // else a file, see RedirectedOutput()
+  std::string environment;             // one "NAME=value" entry, added to PATH
+  std::vector<std::string> arguments;  // after the program's name
 };
 
 class PtySession {

@@ -10,14 +10,20 @@
 
 namespace brindlex::testing {
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().generic_string(), false) {}
+
+TempDir::TempDir(const std::string& parent) : TempDir(parent, true) {}
+
+TempDir::TempDir(const std::string& parent, bool dos_name) {
   // create_directory() is false for a name that exists already, so a name
   // another test or process took is never shared.
   std::random_device seed;
   std::mt19937_64 random(seed());
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  const std::filesystem::path base = parent;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = base / ("brindlex-test-" + std::to_string(random()));
+    const std::filesystem::path candidate =
+        base / (dos_name ? "bt" + std::to_string(100000 + random() % 900000)
+                         : "brindlex-test-" + std::to_string(random()));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate.generic_string();
       return;

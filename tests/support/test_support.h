@@ -15,6 +15,9 @@ namespace brindlex::testing {
 class TempDir {
  public:
   TempDir();
+  // In the given folder instead ("D:/" for a drive's root), with a name that
+  // is a DOS name as it stands ("bt123456").
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -22,6 +25,7 @@ class TempDir {
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
  private:
+  TempDir(const std::string& parent, bool dos_name);
   std::string path_;
 };
 

@@ -1,0 +1,282 @@
+// The cases of the platform contract, and the fake's scene for them.
+#include "platform/platform_contract.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace brindlex::platform {
+namespace {
+
+std::string Name(Condition condition) {
+  return std::string(ConditionName(condition));
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// What an open reports; a handle it yields is closed again.
+Condition OpenAndClose(Platform& os, const std::string& path, Access access) {
+  OpenedFile file;
+  const Condition opened =
+      access == Access::kRead ? os.OpenForReading(path, &file) : os.OpenForWriting(path, &file);
+  if (opened == Condition::kOk) {
+    EXPECT_NE(file.handle, kNoHandle) << path;
+    EXPECT_FALSE(file.character_device) << path;
+    EXPECT_EQ(Name(os.Close(file.handle)), "kOk") << path;
+  }
+  return opened;
+}
+
+TEST_P(PlatformContract, OpensAndTheirRefusals) {
+  scene().AddFile("file.txt", "data");
+  scene().AddDirectory("sub");
+  scene().AddFile("readonly.txt", "kept");
+  scene().SetReadOnly("readonly.txt");
+  struct Case {
+    const char* name;
+    Condition reading;
+    Condition writing;
+  } const cases[] = {
+      {"file.txt", Condition::kOk, Condition::kOk},
+      // A read-only file refuses writing to everyone, root included.
+      {"readonly.txt", Condition::kOk, Condition::kAccessDenied},
+      {"missing.txt", Condition::kFileNotFound, Condition::kFileNotFound},
+      {"sub/missing.txt", Condition::kFileNotFound, Condition::kFileNotFound},
+      {"nodir/missing.txt", Condition::kPathNotFound, Condition::kPathNotFound},
+      {"nodir/deeper/missing.txt", Condition::kPathNotFound, Condition::kPathNotFound},
+      {"file.txt/x", Condition::kPathNotFound, Condition::kPathNotFound},
+      {"sub", Condition::kIsDirectory, Condition::kIsDirectory},
+  };
+  for (const Case& c : cases) {
+    const std::string path = scene().Path(c.name);
+    EXPECT_EQ(Name(OpenAndClose(os(), path, Access::kRead)), Name(c.reading)) << c.name;
+    EXPECT_EQ(Name(OpenAndClose(os(), path, Access::kWrite)), Name(c.writing)) << c.name;
+  }
+  EXPECT_EQ(scene().Content("readonly.txt"), "kept");
+}
+
+TEST_P(PlatformContract, CreatingMakesAnEmptyFileOnlyWhereNoneIs) {
+  scene().AddFile("old.txt", "keep");
+  EXPECT_EQ(Name(os().CreateFile(scene().Path("new.txt"))), "kOk");
+  EXPECT_EQ(scene().Content("new.txt"), "");
+  EXPECT_EQ(Name(OpenAndClose(os(), scene().Path("new.txt"), Access::kWrite)), "kOk");
+  EXPECT_EQ(Name(os().CreateFile(scene().Path("old.txt"))), "kIoError");
+  EXPECT_EQ(scene().Content("old.txt"), "keep");
+  EXPECT_EQ(Name(os().CreateFile(scene().Path("nodir/new.txt"))), "kPathNotFound");
+  EXPECT_EQ(scene().Content("nodir/new.txt"), std::nullopt);
+}
+
+TEST_P(PlatformContract, ReadsDeliverEveryByteInBlocksThenNothing) {
+  std::string bytes;
+  for (int i = 0; i < 1300; ++i) bytes.push_back(static_cast<char>(i * 7));
+  bytes.replace(0, 6, std::string("a\r\n\0\x1a\xff", 6));
+  scene().AddFile("log", bytes);
+  OpenedFile file;
+  ASSERT_EQ(Name(os().OpenForReading(scene().Path("log"), &file)), "kOk");
+  std::string got_bytes;
+  std::vector<std::size_t> sizes;
+  char buffer[512];
+  for (int reads = 0; reads < 5; ++reads) {
+    std::size_t got = 99;
+    ASSERT_EQ(Name(os().Read(file.handle, buffer, &got)), "kOk");
+    sizes.push_back(got);
+    got_bytes.append(buffer, got);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{512, 512, 276, 0, 0}));
+  EXPECT_EQ(got_bytes, bytes);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+
+  // A handle opened for writing does not read.
+  ASSERT_EQ(Name(os().OpenForWriting(scene().Path("log"), &file)), "kOk");
+  std::size_t got = 99;
+  EXPECT_EQ(Name(os().Read(file.handle, buffer, &got)), "kIoError");
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+}
+
+TEST_P(PlatformContract, WritesReplaceBytesInPlaceAndTheCutStartsOver) {
+  scene().AddFile("report.txt", "hello world");
+  OpenedFile file;
+  std::size_t stored = 0;
+  ASSERT_EQ(Name(os().OpenForWriting(scene().Path("report.txt"), &file)), "kOk");
+  ASSERT_EQ(Name(os().Write(file.handle, std::string_view("HE"), &stored)), "kOk");
+  EXPECT_EQ(stored, 2u);
+  ASSERT_EQ(Name(os().Close(file.handle)), "kOk");
+  EXPECT_EQ(scene().Content("report.txt"), "HEllo world");
+
+  ASSERT_EQ(Name(os().OpenForWriting(scene().Path("report.txt"), &file)), "kOk");
+  ASSERT_EQ(Name(os().Write(file.handle, std::string_view("abc"), &stored)), "kOk");
+  ASSERT_EQ(Name(os().Truncate(file.handle)), "kOk");
+  EXPECT_EQ(scene().Content("report.txt"), "");
+  ASSERT_EQ(Name(os().Write(file.handle, std::string_view("z\x1a"), &stored)), "kOk");
+  ASSERT_EQ(Name(os().Close(file.handle)), "kOk");
+  EXPECT_EQ(scene().Content("report.txt"), "z\x1a");
+}
+
+TEST_P(PlatformContract, AFullDiskStoresWhatFitsAndSaysSo) {
+  scene().AddFile("full.txt", "");
+  if (!scene().LimitRoom(100)) GTEST_SKIP() << "this machine cannot be made to run out of room";
+  OpenedFile file;
+  ASSERT_EQ(Name(os().OpenForWriting(scene().Path("full.txt"), &file)), "kOk");
+  std::size_t stored = 0;
+  EXPECT_EQ(Name(os().Write(file.handle, std::string(300, 'x'), &stored)), "kDiskFull");
+  EXPECT_EQ(stored, 100u);
+  EXPECT_EQ(Name(os().Write(file.handle, std::string_view("y"), &stored)), "kDiskFull");
+  EXPECT_EQ(stored, 0u);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+  EXPECT_EQ(scene().Content("full.txt"), std::string(100, 'x'));
+}
+
+TEST_P(PlatformContract, AClosedHandleIsGone) {
+  scene().AddFile("file.txt", "data");
+  OpenedFile file;
+  ASSERT_EQ(Name(os().OpenForReading(scene().Path("file.txt"), &file)), "kOk");
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+  char byte = 0;
+  std::size_t got = 99;
+  EXPECT_EQ(Name(os().Read(file.handle, std::span<char>(&byte, 1), &got)), "kIoError");
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kIoError");
+}
+
+TEST_P(PlatformContract, HostPathsFindEntriesWhateverTheirLetterCase) {
+  for (const char* name : {"Callers.Log", "REPORT.TXT", "report.txt", "Report.Txt", "data.LOG",
+                           "Data.Log", "DaTa.log", "Sub/Deep/Data.Txt"}) {
+    scene().AddFile(name, "x");
+  }
+  struct Case {
+    std::vector<PathComponent> names;  // after the scene's directory
+    PathUse use;
+    std::string found;  // the scene name the host path names
+  };
+  const auto named = [](const char* dos, const char* written) {
+    return PathComponent{dos, written, std::nullopt};
+  };
+  const std::vector<Case> cases = {
+      {{named("CALLERS.LOG", "callers.log")}, PathUse::kOpen, "Callers.Log"},
+      {{named("REPORT.TXT", "report.txt")}, PathUse::kOpen, "report.txt"},
+      {{named("REPORT.TXT", "Report.Txt")}, PathUse::kOpen, "Report.Txt"},
+      {{named("REPORT.TXT", "rePort.txt")}, PathUse::kOpen, "REPORT.TXT"},
+      {{named("REPORT.TXT", "rePort.txt")}, PathUse::kCreate, "rePort.txt"},
+      {{named("DATA.LOG", "Data.LOG")}, PathUse::kOpen, "DaTa.log"},
+      {{named("NEW.TXT", "New.txt")}, PathUse::kOpen, "New.txt"},
+      {{named("SUB", "sub"), named("DEEP", "DEEP"), named("DATA.TXT", "data.txt")},
+       PathUse::kOpen,
+       "Sub/Deep/Data.Txt"},
+      {{named("SUB", "sub"), named("NEW.TXT", "new.txt")}, PathUse::kCreate, "Sub/new.txt"},
+      {{named("SUB", "sub"), named("", "")}, PathUse::kOpen, "Sub/"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PathComponent> components = scene().Directory();
+    components.insert(components.end(), c.names.begin(), c.names.end());
+    std::string host_path = os().HostPath('C', components, c.use);
+    std::string expected = scene().Path(c.found);
+    if (scene().NamesIgnoreCase()) {
+      host_path = Lowered(host_path);
+      expected = Lowered(expected);
+    }
+    EXPECT_EQ(host_path, expected) << c.found;
+  }
+}
+
+TEST_P(PlatformContract, LinksShareTheIdentityOfTheirTarget) {
+  scene().AddFile("target", "t");
+  scene().AddFile("other", "o");
+  const bool soft_link = scene().AddSymbolicLink("soft", "target");
+  scene().AddHardLink("hard", "target");
+  FileIdentity target, hard, other;
+  ASSERT_EQ(Name(os().Identify(scene().Path("target"), &target)), "kOk");
+  ASSERT_EQ(Name(os().Identify(scene().Path("hard"), &hard)), "kOk");
+  ASSERT_EQ(Name(os().Identify(scene().Path("other"), &other)), "kOk");
+  EXPECT_EQ(hard, target);
+  EXPECT_NE(other, target);
+  EXPECT_EQ(Name(os().Identify(scene().Path("missing"), &other)), "kFileNotFound");
+  EXPECT_EQ(Name(os().Identify(scene().Path("nodir/missing"), &other)), "kPathNotFound");
+
+  OpenedFile file;
+  ASSERT_EQ(Name(os().OpenForReading(scene().Path("hard"), &file)), "kOk");
+  EXPECT_EQ(file.identity, target);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+
+  if (!soft_link) return;
+  FileIdentity soft;
+  ASSERT_EQ(Name(os().Identify(scene().Path("soft"), &soft)), "kOk");
+  EXPECT_EQ(soft, target);
+  ASSERT_EQ(Name(os().OpenForReading(scene().Path("soft"), &file)), "kOk");
+  EXPECT_EQ(file.identity, target);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+}
+
+TEST_P(PlatformContract, TheNullDeviceIsACharacterDevice) {
+  OpenedFile file;
+  ASSERT_EQ(Name(os().OpenForWriting(os().DevicePath(HostDevice::kNull, Access::kWrite), &file)),
+            "kOk");
+  EXPECT_TRUE(file.character_device);
+  EXPECT_EQ(Name(os().SetRawMode(file.handle)), "kOk");
+  std::size_t stored = 0;
+  EXPECT_EQ(Name(os().Write(file.handle, std::string_view("gone"), &stored)), "kOk");
+  EXPECT_EQ(stored, 4u);
+  EXPECT_EQ(Name(os().Truncate(file.handle)), "kOk");
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+
+  ASSERT_EQ(Name(os().OpenForReading(os().DevicePath(HostDevice::kNull, Access::kRead), &file)),
+            "kOk");
+  EXPECT_TRUE(file.character_device);
+  char byte = 0;
+  std::size_t got = 99;
+  EXPECT_EQ(Name(os().Read(file.handle, std::span<char>(&byte, 1), &got)), "kOk");
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
+}
+
+// The fake's scene: the directory /contract of a fresh machine.
+class FakeScene final : public ContractScene {
+ public:
+  FakeScene() {
+    machine_.AddDirectory(kRoot);
+    machine_.AddDevice(HostDevice::kNull);
+  }
+
+  Platform& os() override { return machine_; }
+  std::string Path(const std::string& name) override { return std::string(kRoot) + "/" + name; }
+  std::vector<PathComponent> Directory() override {
+    return {PathComponent{"CONTRACT", "contract", "contract"}};
+  }
+  void AddDirectory(const std::string& name) override { machine_.AddDirectory(Path(name)); }
+  void AddFile(const std::string& name, const std::string& content) override {
+    machine_.AddFile(Path(name), content);
+  }
+  bool AddSymbolicLink(const std::string& name, const std::string& target) override {
+    machine_.AddLink(Path(name), Path(target));
+    return true;
+  }
+  void AddHardLink(const std::string& name, const std::string& target) override {
+    machine_.AddLink(Path(name), Path(target));
+  }
+  void SetReadOnly(const std::string& name) override { machine_.SetReadOnly(Path(name)); }
+  bool LimitRoom(std::size_t bytes) override {
+    machine_.SetFreeSpace(bytes);
+    return true;
+  }
+  std::optional<std::string> Content(const std::string& name) override {
+    return machine_.FileContent(Path(name));
+  }
+
+ private:
+  static constexpr char kRoot[] = "/contract";
+  FakePlatform machine_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,
+                         ::testing::Values(ContractTarget{
+                             "Fake", [] { return std::make_unique<FakeScene>(); }}),
+                         ContractTargetName);
+
+}  // namespace
+}  // namespace brindlex::platform

@@ -1,0 +1,254 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/posix_retry.h"
+
+namespace brindlex::platform::posix {
+namespace {
+
+// The kinds of call whose failures are told apart differently.
+enum class Call {
+  kOpen,            // opening or identifying an existing file
+  kCreate,          // creating a new file
+  kStandardStream,  // duplicating a standard stream
+  kLockProbe,       // flock() without waiting
+  kRead,
+  kWrite,  // write() and ftruncate()
+};
+
+// Whether the directory that would hold the last component of path exists,
+// which tells "file not found" from "path not found" after an ENOENT.
+bool ParentIsDirectory(const std::string& path) {
+  std::string_view name = path;
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const std::size_t slash = name.rfind('/');
+  const std::string parent(slash == std::string_view::npos
+                               ? std::string_view(".")
+                               : name.substr(0, slash == 0 ? 1 : slash));
+  struct stat status {};
+  return RetryInterrupted([&] { return stat(parent.c_str(), &status); }) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+Condition PosixCondition(Call call, int error_number, const std::string& path = {}) {
+  switch (call) {
+    case Call::kLockProbe:
+      // Any other refusal means the file system cannot lock, so nobody holds a lock.
+      return error_number == EWOULDBLOCK ? Condition::kLockConflict : Condition::kOk;
+    case Call::kRead:
+      return error_number == EAGAIN ? Condition::kLockConflict : Condition::kIoError;
+    case Call::kWrite:
+      switch (error_number) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return Condition::kDiskFull;
+        case EROFS: return Condition::kWriteProtected;
+        case EAGAIN: return Condition::kLockConflict;
+        default: return Condition::kIoError;
+      }
+    case Call::kStandardStream:
+      switch (error_number) {
+        case EMFILE:
+        case ENFILE: return Condition::kTooManyFiles;
+        default: return Condition::kDeviceUnavailable;
+      }
+    case Call::kOpen:
+    case Call::kCreate:
+      switch (error_number) {
+        case ENOENT:
+          return ParentIsDirectory(path) ? Condition::kFileNotFound : Condition::kPathNotFound;
+        case ENOTDIR: return Condition::kPathNotFound;
+        case EMFILE:
+        case ENFILE: return Condition::kTooManyFiles;
+        case EACCES:
+        case EPERM: return Condition::kAccessDenied;
+        case EISDIR: return Condition::kIsDirectory;
+        case EROFS: return Condition::kWriteProtected;
+        case ENXIO:
+        case ENODEV:
+        case ENOTTY: return Condition::kDeviceUnavailable;
+        case EAGAIN: return Condition::kLockConflict;  // a lease or a mandatory lock
+        case ENOSPC:
+        case EDQUOT: return call == Call::kCreate ? Condition::kDirectoryFull : Condition::kIoError;
+        default: return Condition::kIoError;
+      }
+  }
+  return Condition::kIoError;
+}
+
+// A regular file whose permission bits grant write to nobody: the read-only
+// attribute, which refuses writing to every user, root included.
+bool IsReadOnlyFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      {static_cast<std::uint64_t>(status.st_ino), 0}};
+}
+
+// Whether another process holds a lock that refuses this access: a write
+// lock refuses reading, any lock refuses writing. Both kinds of advisory
+// lock are asked; nothing is kept.
+Condition ProbeLocks(int fd, bool for_writing) {
+  struct flock range {};
+  range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
+  range.l_whence = SEEK_SET;
+  // An open-file-description query sees the locks of every other open,
+  // including record locks; older kernels only know the per-process query.
+  if (RetryInterrupted([&] { return fcntl(fd, F_OFD_GETLK, &range); }) != 0) {
+    range = {};
+    range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
+    range.l_whence = SEEK_SET;
+    if (RetryInterrupted([&] { return fcntl(fd, F_GETLK, &range); }) != 0) range.l_type = F_UNLCK;
+  }
+  if (range.l_type != F_UNLCK) return Condition::kLockConflict;
+
+  if (RetryInterrupted([&] { return flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB); }) !=
+      0) {
+    return PosixCondition(Call::kLockProbe, errno);
+  }
+  RetryInterrupted([&] { return flock(fd, LOCK_UN); });
+  return Condition::kOk;
+}
+
+}  // namespace
+
+bool CloseDescriptor(int fd) {
+  return close(fd) == 0 || errno == EINTR;
+}
+
+Condition Identify(const std::string& host_path, FileIdentity* identity) {
+  struct stat status {};
+  if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
+    return PosixCondition(Call::kOpen, errno, host_path);
+  }
+  *identity = IdentityOf(status);
+  return Condition::kOk;
+}
+
+Condition OpenExisting(const std::string& host_path, Access access, OpenedFile* file) {
+  const bool for_writing = access == Access::kWrite;
+  // A FIFO is opened as every reader and writer opens one: reading waits
+  // for a writer, writing for a reader. Anything else is opened
+  // non-blocking, so that a serial line without carrier cannot hold the
+  // open forever.
+  struct stat named {};
+  const bool named_exists = RetryInterrupted([&] { return stat(host_path.c_str(), &named); }) == 0;
+  if (named_exists && for_writing && IsReadOnlyFile(named)) return Condition::kAccessDenied;
+  const bool waits = named_exists && S_ISFIFO(named.st_mode);
+  const int mode = (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  const int fd =
+      RetryInterrupted([&] { return open(host_path.c_str(), waits ? mode : mode | O_NONBLOCK); });
+  if (fd < 0) return PosixCondition(Call::kOpen, errno, host_path);
+  struct stat status {};
+  if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0) {
+    CloseDescriptor(fd);
+    return Condition::kIoError;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    CloseDescriptor(fd);
+    return Condition::kIsDirectory;
+  }
+  const int flags = RetryInterrupted([&] { return fcntl(fd, F_GETFL); });
+  if (flags == -1 ||
+      RetryInterrupted([&] { return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) == -1) {
+    CloseDescriptor(fd);
+    return Condition::kIoError;
+  }
+  if (const Condition lock = ProbeLocks(fd, for_writing); lock != Condition::kOk) {
+    CloseDescriptor(fd);
+    return lock;
+  }
+  *file = OpenedFile{fd, S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode), IdentityOf(status)};
+  return Condition::kOk;
+}
+
+Condition CreateFile(const std::string& host_path) {
+  const int fd = RetryInterrupted([&] {
+    return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  });
+  if (fd < 0) return PosixCondition(Call::kCreate, errno, host_path);
+  return CloseDescriptor(fd) ? Condition::kOk : Condition::kIoError;
+}
+
+Condition ProbeWriting(const std::string& host_path) {
+  struct stat status {};
+  if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
+    const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
+    if (missing != Condition::kFileNotFound) return missing;
+    std::string parent = host_path;
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    const std::size_t slash = parent.rfind('/');
+    parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
+    if (RetryInterrupted([&] { return access(parent.c_str(), W_OK | X_OK); }) != 0) {
+      return PosixCondition(Call::kCreate, errno, host_path);
+    }
+    return Condition::kFileNotFound;
+  }
+  if (S_ISDIR(status.st_mode)) return Condition::kIsDirectory;
+  if (IsReadOnlyFile(status)) return Condition::kAccessDenied;
+  if (RetryInterrupted([&] { return access(host_path.c_str(), W_OK); }) != 0) {
+    return PosixCondition(Call::kOpen, errno, host_path);
+  }
+  return Condition::kOk;
+}
+
+Condition OpenStandardStream(StandardStream stream, OpenedFile* file) {
+  const int source = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
+  const int fd = RetryInterrupted([&] { return fcntl(source, F_DUPFD_CLOEXEC, 0); });
+  if (fd < 0) return PosixCondition(Call::kStandardStream, errno);
+  struct stat status {};
+  if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0) {
+    CloseDescriptor(fd);
+    return Condition::kDeviceUnavailable;
+  }
+  *file = OpenedFile{fd, true, IdentityOf(status)};
+  return Condition::kOk;
+}
+
+Condition Read(Handle handle, std::span<char> into, std::size_t* got) {
+  *got = 0;
+  const ssize_t count = RetryInterrupted([&] { return read(handle, into.data(), into.size()); });
+  if (count < 0) return PosixCondition(Call::kRead, errno);
+  *got = static_cast<std::size_t>(count);
+  return Condition::kOk;
+}
+
+Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count =
+        RetryInterrupted([&] { return write(handle, bytes.data() + done, bytes.size() - done); });
+    if (count < 0) {
+      *stored = done;
+      return PosixCondition(Call::kWrite, errno);
+    }
+    if (count == 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  *stored = done;
+  return done == bytes.size() ? Condition::kOk : Condition::kDiskFull;
+}
+
+Condition Truncate(Handle handle) {
+  struct stat status {};
+  if (RetryInterrupted([&] { return fstat(handle, &status); }) != 0) return Condition::kIoError;
+  if (!S_ISREG(status.st_mode)) return Condition::kOk;
+  if (RetryInterrupted([&] { return ftruncate(handle, 0); }) != 0) {
+    return PosixCondition(Call::kWrite, errno);
+  }
+  return RetryInterrupted([&] { return lseek(handle, 0, SEEK_SET); }) == 0 ? Condition::kOk
+                                                                           : Condition::kIoError;
+}
+
+}  // namespace brindlex::platform::posix

@@ -1,0 +1,31 @@
+// The files of the POSIX platform: identities, opens and their refusals, the
+// creation of a missing file, the probe of the dry run, reads, writes, the
+// cut and the close. PosixCondition() in posix_files.cc is the one place
+// where errno becomes a Condition.
+#ifndef BRINDLEX_PLATFORM_POSIX_FILES_H_
+#define BRINDLEX_PLATFORM_POSIX_FILES_H_
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace brindlex::platform::posix {
+
+Condition Identify(const std::string& host_path, FileIdentity* identity);
+Condition OpenExisting(const std::string& host_path, Access access, OpenedFile* file);
+Condition CreateFile(const std::string& host_path);
+Condition ProbeWriting(const std::string& host_path);
+Condition OpenStandardStream(StandardStream stream, OpenedFile* file);
+Condition Read(Handle handle, std::span<char> into, std::size_t* got);
+Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored);
+Condition Truncate(Handle handle);
+
+// Closes a descriptor. On Linux the descriptor is released even when close()
+// is interrupted, so EINTR is a completed close and is never repeated.
+bool CloseDescriptor(int fd);
+
+}  // namespace brindlex::platform::posix
+
+#endif  // BRINDLEX_PLATFORM_POSIX_FILES_H_

@@ -1,0 +1,183 @@
+// The console, the keyboard, the standard streams and the process.
+#include <string>
+
+#include "platform/windows_platform.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace brindlex::platform::windows {
+namespace {
+
+HANDLE StandardHandle(StandardStream stream) {
+  return GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Ctrl+C and Ctrl+Break do nothing; every other event keeps its default.
+BOOL WINAPI SwallowBreak(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// A key going down that is more than Shift, Ctrl or Alt alone.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU: return false;
+    default: return true;
+  }
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD size = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool WriteConsoleAll(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    const DWORD size = text.size() > 8192 ? 8192 : static_cast<DWORD>(text.size());
+    DWORD written = 0;
+    if (WriteConsoleW(console, text.data(), size, &written, nullptr) == 0 || written == 0) {
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> WindowsPlatform::Environment(std::string_view name) {
+  LPWCH block = GetEnvironmentStringsW();
+  if (block == nullptr) return std::nullopt;
+  std::optional<std::string> value;
+  // The names of the command shell's entries ("=C:") begin with '='.
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    const std::string text = Cp437FromWide(entry);
+    if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=') {
+      value = text.substr(name.size() + 1);
+      break;
+    }
+  }
+  FreeEnvironmentStringsW(block);
+  return value;
+}
+
+bool WindowsPlatform::IsTerminal(StandardStream stream) {
+  return IsConsole(StandardHandle(stream));
+}
+
+int WindowsPlatform::TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (GetConsoleScreenBufferInfo(StandardHandle(StandardStream::kOutput), &screen) == 0) return 0;
+  return screen.srWindow.Right - screen.srWindow.Left + 1;
+}
+
+bool WindowsPlatform::LocaleIsCp437() {
+  // The console is written in UTF-16, whatever its code page.
+  return false;
+}
+
+bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
+  const HANDLE output = StandardHandle(StandardStream::kOutput);
+  if (!IsConsole(output)) return WriteAll(output, bytes);
+  if (!console_sequences_on_) {
+    // The cursor movements of the console writer are virtual-terminal
+    // sequences.
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode) != 0) {
+      SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+    console_sequences_on_ = true;
+  }
+  return WriteConsoleAll(output, ConsoleText(bytes));
+}
+
+void WindowsPlatform::IgnoreBreak() {
+  if (break_ignored_) return;
+  SetConsoleCtrlHandler(SwallowBreak, TRUE);
+  break_ignored_ = true;
+}
+
+void WindowsPlatform::RestoreBreak() {
+  if (!break_ignored_) return;
+  SetConsoleCtrlHandler(SwallowBreak, FALSE);
+  break_ignored_ = false;
+}
+
+void WindowsPlatform::WaitForKey() {
+  const HANDLE input = StandardHandle(StandardStream::kInput);
+  Sleep(100);
+  FlushConsoleInputBuffer(input);
+  DWORD saved = 0;
+  if (GetConsoleMode(input, &saved) == 0) return;
+  // Mode 0: no line input, no echo, and Ctrl+C is a key like any other.
+  SetConsoleMode(input, 0);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (ReadConsoleInputW(input, &record, 1, &count) == 0) break;
+    if (count == 1 && IsKeyPress(record)) break;
+  }
+  FlushConsoleInputBuffer(input);
+  SetConsoleMode(input, saved);
+}
+
+std::uint16_t WindowsPlatform::BuildNumber() {
+  // Where this build put a function, relative to where the image was loaded,
+  // so that address-space randomisation leaves it the same in every run.
+  const auto address = reinterpret_cast<std::uintptr_t>(&NewPlatform) -
+                       reinterpret_cast<std::uintptr_t>(&__ImageBase);
+  return static_cast<std::uint16_t>((address >> 4) & 0xFFFF);
+}
+
+Condition WindowsPlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {
+  const HANDLE process = GetCurrentProcess();
+  HANDLE copy = nullptr;
+  if (DuplicateHandle(process, StandardHandle(stream), process, &copy, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS) == 0) {
+    return GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? Condition::kTooManyFiles
+                                                       : Condition::kDeviceUnavailable;
+  }
+  OpenedFile opened;
+  opened.character_device = true;
+  opened.handle = Adopt(OwnedHandle(copy));
+  *file = opened;
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::SetRawMode(Handle handle) {
+  OpenHandle* open = Find(handle);
+  if (open == nullptr) return Condition::kIoError;
+  DWORD mode = 0;
+  if (open->saved_console_mode || GetConsoleMode(open->handle.get(), &mode) == 0) {
+    return Condition::kOk;
+  }
+  // An input console loses line input, echo and processed input; an output
+  // console its processed output.
+  constexpr DWORD kInputCooking = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  const bool input = GetConsoleScreenBufferInfo(open->handle.get(), &screen) == 0;
+  const DWORD raw = input ? mode & ~kInputCooking : mode & ~DWORD{ENABLE_PROCESSED_OUTPUT};
+  if (SetConsoleMode(open->handle.get(), raw) == 0) return Condition::kIoError;
+  open->saved_console_mode = mode;
+  return Condition::kOk;
+}
+
+}  // namespace brindlex::platform::windows

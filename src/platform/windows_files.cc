@@ -1,0 +1,317 @@
+// Drives, each drive's current directory, the host mapping and files.
+#include <string>
+#include <vector>
+
+#include "platform/ascii.h"
+#include "platform/windows_platform.h"
+
+namespace brindlex::platform::windows {
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+// The drive of a full path ("C:\x", "\\?\C:\x"); 0 for one without a letter.
+Drive DriveOf(std::wstring_view path) {
+  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
+  if (path.size() < 2 || path[1] != L':') return 0;
+  const char letter = Capital(static_cast<char>(path[0] < 0x80 ? path[0] : 0));
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+// The directories of a full path below its drive's root.
+std::vector<HostName> DirectoriesOf(std::wstring_view path) {
+  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
+  path.remove_prefix(path.size() >= 2 ? 2 : path.size());
+  std::vector<HostName> directories;
+  std::size_t begin = 0;
+  while (begin < path.size()) {
+    std::size_t end = path.find(L'\\', begin);
+    if (end == std::wstring_view::npos) end = path.size();
+    if (end > begin) {
+      const std::wstring_view name = path.substr(begin, end - begin);
+      directories.push_back(HostName{Utf8FromWide(name), Cp437FromWide(name)});
+    }
+    begin = end + 1;
+  }
+  return directories;
+}
+
+std::wstring CurrentDirectoryPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);
+  }
+}
+
+// The identity of the file an open handle names: the volume serial number
+// and the 128-bit file id, or the older 64-bit index where that is missing.
+bool IdentityOf(HANDLE handle, FileIdentity* identity) {
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    for (int i = 0; i < 8; ++i) {
+      low |= static_cast<std::uint64_t>(id.FileId.Identifier[i]) << (8 * i);
+      high |= static_cast<std::uint64_t>(id.FileId.Identifier[8 + i]) << (8 * i);
+    }
+    *identity = FileIdentity{id.VolumeSerialNumber, {low, high}};
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return false;
+  *identity = FileIdentity{
+      information.dwVolumeSerialNumber,
+      {(static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
+       0}};
+  return true;
+}
+
+// Whether another process holds a byte-range lock that refuses this access
+// anywhere in the file. Nothing is kept; a file that cannot be locked at
+// all has no locks.
+Condition ProbeLocks(HANDLE handle, bool for_writing) {
+  OVERLAPPED whole{};
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (for_writing ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION
+               ? Condition::kLockConflict
+               : Condition::kOk;
+  }
+  OVERLAPPED release{};
+  UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &release);
+  return Condition::kOk;
+}
+
+// The folder that holds the last component of a path, without a separator
+// at its end.
+std::wstring ParentOf(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  const std::size_t separator = path.rfind(L'\\');
+  path.resize(separator == std::wstring::npos ? 0 : separator);
+  if (path.size() == 6 && path.starts_with(L"\\\\?\\")) path += L'\\';  // a drive's root
+  return path;
+}
+
+}  // namespace
+
+Condition WindowsPlatform::CurrentDrive(Drive* drive) {
+  const Drive current = DriveOf(CurrentDirectoryPath());
+  if (current == 0) return Condition::kDeviceUnavailable;
+  *drive = current;
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::QueryDrive(Drive drive) {
+  const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
+  ULARGE_INTEGER free_bytes{};
+  return GetDiskFreeSpaceExW(root, &free_bytes, nullptr, nullptr) != 0
+             ? Condition::kOk
+             : Condition::kDeviceUnavailable;
+}
+
+Condition WindowsPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
+  const std::wstring current = CurrentDirectoryPath();
+  if (current.empty()) return Condition::kDeviceUnavailable;
+  if (DriveOf(current) == drive) {
+    *directories = DirectoriesOf(current);
+    return Condition::kOk;
+  }
+  // The command shell keeps each other drive's directory in "=X:".
+  const wchar_t name[] = {L'=', static_cast<wchar_t>(drive), L':', L'\0'};
+  std::wstring value(MAX_PATH, L'\0');
+  DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  if (length >= value.size()) {
+    value.resize(length);
+    length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  }
+  value.resize(length < value.size() ? length : 0);
+  directories->clear();
+  if (DriveOf(value) == drive && value.size() > 2 && value[2] == L'\\') {
+    *directories = DirectoriesOf(value);
+  }
+  return Condition::kOk;
+}
+
+std::string WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
+                                      PathUse /*use*/) {
+  // The file system ignores letter case, so a name needs no lookup, and a new
+  // file gets the spelling as written. The "\\?\" form keeps the system from
+  // applying name rules of its own.
+  std::wstring path = L"\\\\?\\";
+  path += static_cast<wchar_t>(drive);
+  path += L":\\";
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) path += L'\\';
+    const PathComponent& component = components[i];
+    path += component.host ? WideFromUtf8(*component.host) : WideFromCp437(component.written);
+  }
+  return Utf8FromWide(path);
+}
+
+std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {
+  switch (device) {
+    case HostDevice::kNull: return "\\\\.\\NUL";
+    case HostDevice::kConsole: return access == Access::kRead ? "CONIN$" : "CONOUT$";
+    case HostDevice::kSerial1: return "\\\\.\\COM1";
+    case HostDevice::kSerial2: return "\\\\.\\COM2";
+    case HostDevice::kSerial3: return "\\\\.\\COM3";
+    case HostDevice::kSerial4: return "\\\\.\\COM4";
+    case HostDevice::kPrinter1: return "\\\\.\\LPT1";
+    case HostDevice::kPrinter2: return "\\\\.\\LPT2";
+    case HostDevice::kPrinter3: return "\\\\.\\LPT3";
+  }
+  return "\\\\.\\NUL";
+}
+
+Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* identity) {
+  OwnedHandle file(CreateFileW(WideFromUtf8(host_path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return ConditionOf(GetLastError(), Call::kOpen);
+  return IdentityOf(file.get(), identity) ? Condition::kOk : Condition::kIoError;
+}
+
+Condition WindowsPlatform::OpenForReading(const std::string& host_path, OpenedFile* file) {
+  return OpenExisting(host_path, false, file);
+}
+
+Condition WindowsPlatform::OpenForWriting(const std::string& host_path, OpenedFile* file) {
+  return OpenExisting(host_path, true, file);
+}
+
+Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_writing,
+                                        OpenedFile* file) {
+  const std::wstring path = WideFromUtf8(host_path);
+  // The attributes first: a directory is no file, and a read-only file is
+  // refused for writing to every account, administrators included.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != kNoAttributes) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Condition::kIsDirectory;
+    if (for_writing && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Condition::kAccessDenied;
+    }
+  }
+  // Reading shares reading and writing (a board may go on appending to its
+  // log); writing shares reading only.
+  OwnedHandle handle(CreateFileW(path.c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
+                                 for_writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) return ConditionOf(GetLastError(), Call::kOpen);
+  const DWORD type = GetFileType(handle.get());
+  if (type == FILE_TYPE_DISK) {
+    if (const Condition lock = ProbeLocks(handle.get(), for_writing); lock != Condition::kOk) {
+      return lock;
+    }
+  }
+  OpenedFile opened;
+  opened.character_device = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+  if (!IdentityOf(handle.get(), &opened.identity)) opened.identity = FileIdentity{};
+  opened.handle = Adopt(std::move(handle));
+  *file = opened;
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::CreateFile(const std::string& host_path) {
+  OwnedHandle handle(CreateFileW(WideFromUtf8(host_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) return ConditionOf(GetLastError(), Call::kCreate);
+  return handle.Close() ? Condition::kOk : Condition::kIoError;
+}
+
+Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
+  const std::wstring path = WideFromUtf8(host_path);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == kNoAttributes) {
+    const Condition missing = ConditionOf(GetLastError(), Call::kOpen);
+    if (missing != Condition::kFileNotFound) return missing;
+    const DWORD folder = GetFileAttributesW(ParentOf(path).c_str());
+    if (folder == kNoAttributes || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return Condition::kPathNotFound;
+    }
+    return Condition::kFileNotFound;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Condition::kIsDirectory;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Condition::kAccessDenied;
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::Read(Handle handle, std::span<char> into, std::size_t* got) {
+  *got = 0;
+  OpenHandle* open = Find(handle);
+  if (open == nullptr) return Condition::kIoError;
+  DWORD count = 0;
+  const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
+  if (ReadFile(open->handle.get(), into.data(), wanted, &count, nullptr) == 0) {
+    const DWORD error = GetLastError();
+    // A pipe whose writer has gone is at its end.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return Condition::kOk;
+    return ConditionOf(error, Call::kRead);
+  }
+  *got = count;
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
+  *stored = 0;
+  OpenHandle* open = Find(handle);
+  if (open == nullptr) return Condition::kIoError;
+  // On a disk, one write that stores fewer bytes than given is a full disk;
+  // a device or pipe may take its bytes in parts.
+  while (*stored < bytes.size()) {
+    const std::size_t left = bytes.size() - *stored;
+    const DWORD size = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
+    DWORD count = 0;
+    if (WriteFile(open->handle.get(), bytes.data() + *stored, size, &count, nullptr) == 0) {
+      return ConditionOf(GetLastError(), Call::kWrite);
+    }
+    *stored += count;
+    if (count < size && (open->type == FILE_TYPE_DISK || count == 0)) return Condition::kDiskFull;
+  }
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::Truncate(Handle handle) {
+  OpenHandle* open = Find(handle);
+  if (open == nullptr) return Condition::kIoError;
+  if (open->type != FILE_TYPE_DISK) return Condition::kOk;
+  const LARGE_INTEGER start{};
+  if (SetFilePointerEx(open->handle.get(), start, nullptr, FILE_BEGIN) == 0 ||
+      SetEndOfFile(open->handle.get()) == 0) {
+    return ConditionOf(GetLastError(), Call::kWrite);
+  }
+  return Condition::kOk;
+}
+
+Condition WindowsPlatform::Close(Handle handle) {
+  const auto found = handles_.find(handle);
+  if (found == handles_.end()) return Condition::kIoError;
+  OpenHandle& open = found->second;
+  if (open.saved_console_mode) SetConsoleMode(open.handle.get(), *open.saved_console_mode);
+  if (open.saved_serial) RestoreSerialLine(open.handle.get(), *open.saved_serial);
+  const bool closed = open.handle.Close();
+  handles_.erase(found);
+  return closed ? Condition::kOk : Condition::kIoError;
+}
+
+Handle WindowsPlatform::Adopt(OwnedHandle handle) {
+  const Handle number = next_handle_++;
+  OpenHandle open;
+  open.type = GetFileType(handle.get());
+  open.handle = std::move(handle);
+  handles_.emplace(number, std::move(open));
+  return number;
+}
+
+WindowsPlatform::OpenHandle* WindowsPlatform::Find(Handle handle) {
+  const auto found = handles_.find(handle);
+  return found == handles_.end() ? nullptr : &found->second;
+}
+
+}  // namespace brindlex::platform::windows

@@ -1,0 +1,164 @@
+// The real brindlex.exe with what only Windows has: other drives and their
+// current directories, an alias drive for one folder, share modes of other
+// processes, and a small drive that fills up. Drives D: and F: are one test
+// folder and E: a 64 KiB drive (scripts/wine-run.sh, scripts/test-windows.sh).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace brindlex::testing {
+namespace {
+
+const std::string kErrorLocation = " in module BRINDLEX at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+
+bool DriveExists(const char* root) {
+  ULARGE_INTEGER free_bytes{};
+  return GetDiskFreeSpaceExA(root, &free_bytes, nullptr, nullptr) != 0;
+}
+
+std::string Settings(const std::string& log, const std::string& report, int callers = 10) {
+  return log + "\r\n" + report + "\r\n\"Main Board\"\r\n" + std::to_string(callers) + "\r\n";
+}
+
+// Callers whose names are `name_length` bytes long or more.
+std::string Log(int records, std::size_t name_length = 0) {
+  std::string log = "Log started\r\n";
+  for (int r = 1; r <= records; ++r) {
+    std::string name = "CALLER NUMBER " + std::to_string(r);
+    if (name.size() < name_length) name.resize(name_length, 'X');
+    log += "CALLER #" + std::to_string(r) + "\r\n" + name +
+           " called at 10:15 on 09/16/91 -- 2400 baud, node 1\r\n";
+  }
+  return log;
+}
+
+bool EndsWithError(const std::string& output, const std::string& message) {
+  return std::regex_search(output, std::regex("\r\n" + message + kErrorLocation + "$"));
+}
+
+// The Windows name of a folder of the test ("D:/x" -> "D:\x").
+std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+TEST(WindowsEndToEnd, AnotherDrivesCurrentDirectoryComesFromTheShell) {
+  ASSERT_TRUE(DriveExists("D:\\"));
+  TempDir run;
+  TempDir board("D:/");
+  std::filesystem::create_directory(board / "node1");
+  WriteFileBytes(board / "node1/callers.log", Log(3));
+  WriteFileBytes(run / "brindlex.dat", Settings("D:callers.log", "D:lastcall.txt"));
+  // The command shell's record of D:'s current directory.
+  const RunResult result = RunBrindlex(run.path(), "=D:=" + Backslashed(board.path()) + "\\node1");
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(ReadFileBytes(board / "node1/lastcall.txt"), "");
+  EXPECT_FALSE(FileExists(run / "lastcall.txt"));
+}
+
+TEST(WindowsEndToEnd, WithoutTheShellsRecordADrivesCurrentDirectoryIsItsRoot) {
+  ASSERT_TRUE(DriveExists("D:\\"));
+  TempDir run;
+  TempDir board("D:/");
+  const std::string folder = std::filesystem::path(board.path()).filename().string();
+  WriteFileBytes(board / "callers.log", Log(3));
+  WriteFileBytes(run / "brindlex.dat",
+                 Settings("D:" + folder + "\\callers.log", "D:" + folder + "\\lastcall.txt"));
+  const RunResult result = RunBrindlex(run.path());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(ReadFileBytes(board / "lastcall.txt"), "");
+}
+
+TEST(WindowsEndToEnd, AMissingDriveIsUnavailable) {
+  TempDir run;
+  WriteFileBytes(run / "brindlex.dat", Settings("Q:callers.log", "lastcall.txt"));
+  const RunResult result = RunBrindlex(run.path());
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_TRUE(EndsWithError(result.output, "Device unavailable")) << result.output;
+}
+
+TEST(WindowsEndToEnd, TheSameFileThroughAnAliasDriveIsAlreadyOpen) {
+  ASSERT_TRUE(DriveExists("D:\\") && DriveExists("F:\\"));
+  TempDir board("D:/");
+  const std::string folder = std::filesystem::path(board.path()).filename().string();
+  WriteFileBytes(board / "callers.log", Log(3));
+  WriteFileBytes(board / "brindlex.dat",
+                 Settings("callers.log", "F:\\" + folder + "\\callers.log"));
+  const RunResult result = RunBrindlex(board.path());
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_TRUE(EndsWithError(result.output, "File already open")) << result.output;
+  EXPECT_EQ(ReadFileBytes(board / "callers.log"), Log(3));
+}
+
+TEST(WindowsEndToEnd, AReportThatAnotherProcessHoldsUnsharedIsRefused) {
+  TempDir board;
+  WriteFileBytes(board / "callers.log", Log(3));
+  WriteFileBytes(board / "brindlex.dat", Settings("callers.log", "lastcall.txt"));
+  WriteFileBytes(board / "lastcall.txt", "old report");
+  // This process is the other one: it holds the report without sharing it.
+  const std::wstring report = std::filesystem::path(board / "lastcall.txt").wstring();
+  const HANDLE held =
+      CreateFileW(report.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const RunResult result = RunBrindlex(board.path());
+  CloseHandle(held);
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_TRUE(EndsWithError(result.output, "Permission denied")) << result.output;
+  EXPECT_EQ(ReadFileBytes(board / "lastcall.txt"), "old report");
+}
+
+TEST(WindowsEndToEnd, ALockedRangeOfTheCallerLogIsRefused) {
+  TempDir board;
+  WriteFileBytes(board / "callers.log", Log(3));
+  WriteFileBytes(board / "brindlex.dat", Settings("callers.log", "lastcall.txt"));
+  const std::wstring log = std::filesystem::path(board / "callers.log").wstring();
+  const HANDLE held =
+      CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  OVERLAPPED start{};
+  ASSERT_NE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 10, 0, &start),
+            0);
+  const RunResult result = RunBrindlex(board.path());
+  CloseHandle(held);
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_TRUE(EndsWithError(result.output, "Permission denied")) << result.output;
+  EXPECT_FALSE(FileExists(board / "lastcall.txt"));
+}
+
+TEST(WindowsEndToEnd, AFullDiskKeepsWhatItTook) {
+  if (!DriveExists("E:\\")) GTEST_SKIP() << "no small drive E: (scripts/test-windows.sh as root)";
+  TempDir board("E:/");
+  // Twenty callers of long names: a report of about 8 KiB.
+  WriteFileBytes(board / "callers.log", Log(20, 400));
+  WriteFileBytes(board / "brindlex.dat", Settings("callers.log", "lastcall.txt", 20));
+  // What the disk has left, less one block of the file system, is taken.
+  ULARGE_INTEGER free_bytes{};
+  ASSERT_NE(GetDiskFreeSpaceExA("E:\\", &free_bytes, nullptr, nullptr), 0);
+  ASSERT_GT(free_bytes.QuadPart, 8192u);
+  WriteFileBytes(board / "filler", std::string(free_bytes.QuadPart - 4096, 'f'));
+
+  const RunResult result = RunBrindlex(board.path());
+  const std::string report = ReadFileBytes(board / "lastcall.txt");
+  std::filesystem::remove(board / "filler");
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_TRUE(EndsWithError(result.output, "Disk full")) << result.output;
+  EXPECT_EQ(report.size(), 4096u);
+
+  // The bytes it kept are the start of the whole report.
+  const RunResult room = RunBrindlex(board.path());
+  EXPECT_EQ(room.exit_status, 0) << room.output;
+  const std::string whole = ReadFileBytes(board / "lastcall.txt");
+  ASSERT_GT(whole.size(), report.size());
+  EXPECT_EQ(whole.substr(0, report.size()), report);
+}
+
+}  // namespace
+}  // namespace brindlex::testing
