@@ -2,6 +2,8 @@
 # Builds the Windows preset and runs its tests under wine in a fresh prefix:
 # the wine server is started before CTest and stopped after, whatever
 # happens. As root, drive E: is a 64 KiB tmpfs, for the disk-full cases.
+# Then brindlex.exe at a terminal (tmux), and the example board against the
+# Linux program when build/default has one.
 # Usage: scripts/test-windows.sh [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,3 +37,10 @@ fi
 scripts/wine-run.sh "$prefix" cmd /c exit </dev/null >/dev/null 2>&1
 
 ctest --preset windows "$@"
+
+scripts/check-windows-terminal.sh "$prefix" "$build/brindlex.exe"
+if [ -x build/default/brindlex ]; then
+  scripts/compare-windows-example.sh build/default/brindlex "$prefix" "$build/brindlex.exe"
+else
+  echo "example board: not compared (build/default/brindlex is not built)"
+fi

@@ -65,4 +65,34 @@ std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::strin
   return path;
 }
 
+std::vector<HostName> DirectoriesOf(std::string_view host_path) {
+  std::vector<HostName> directories;
+  std::size_t begin = 0;
+  while (begin < host_path.size()) {
+    std::size_t end = host_path.find('/', begin);
+    if (end == std::string_view::npos) end = host_path.size();
+    if (end > begin) {
+      const std::string name(host_path.substr(begin, end - begin));
+      directories.push_back(HostName{name, name});
+    }
+    begin = end + 1;
+  }
+  return directories;
+}
+
+std::string UnixDevicePath(HostDevice device) {
+  switch (device) {
+    case HostDevice::kNull: return "/dev/null";
+    case HostDevice::kConsole: return "/dev/tty";
+    case HostDevice::kSerial1: return "/dev/ttyS0";
+    case HostDevice::kSerial2: return "/dev/ttyS1";
+    case HostDevice::kSerial3: return "/dev/ttyS2";
+    case HostDevice::kSerial4: return "/dev/ttyS3";
+    case HostDevice::kPrinter1: return "/dev/lp0";
+    case HostDevice::kPrinter2: return "/dev/lp1";
+    case HostDevice::kPrinter3: return "/dev/lp2";
+  }
+  return "/dev/null";
+}
+
 }  // namespace brindlex::platform

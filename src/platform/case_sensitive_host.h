@@ -1,12 +1,14 @@
-// Host paths on a host whose file names tell letter case apart and whose
-// directories are separated by '/': the lookup that finds which entry a DOS
-// component names. Shared by every such platform and by the fake, so that
+// Host paths on a host of the Unix kind, whose file names tell letter case
+// apart and whose directories are separated by '/': the lookup that finds
+// which entry a DOS component names, the directories of a path, and where
+// the devices are. Shared by every such platform and by the fake, so that
 // they agree on it.
 #ifndef BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
 #define BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -38,6 +40,14 @@ class DirectoryReader {
 // spelling. For kCreate the last component is always as written.
 std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
                                   std::span<const PathComponent> components, PathUse use);
+
+// The directories of an absolute host path ("/srv/bbs": "srv", "bbs"), each
+// shown in the DOS path as the host spells it.
+std::vector<HostName> DirectoriesOf(std::string_view host_path);
+
+// Where the host devices are: /dev/null, /dev/tty, /dev/ttyS0 to /dev/ttyS3
+// and /dev/lp0 to /dev/lp2.
+std::string UnixDevicePath(HostDevice device);
 
 }  // namespace brindlex::platform
 

@@ -25,22 +25,6 @@ std::string Parent(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Where the machine keeps the host devices, as a Linux host does.
-std::string DevicePathOf(HostDevice device) {
-  switch (device) {
-    case HostDevice::kNull: return "/dev/null";
-    case HostDevice::kConsole: return "/dev/tty";
-    case HostDevice::kSerial1: return "/dev/ttyS0";
-    case HostDevice::kSerial2: return "/dev/ttyS1";
-    case HostDevice::kSerial3: return "/dev/ttyS2";
-    case HostDevice::kSerial4: return "/dev/ttyS3";
-    case HostDevice::kPrinter1: return "/dev/lp0";
-    case HostDevice::kPrinter2: return "/dev/lp1";
-    case HostDevice::kPrinter3: return "/dev/lp2";
-  }
-  return "/dev/null";
-}
-
 // The lookup of a name's letter case, through the machine's own directories.
 class FakeDirectories final : public DirectoryReader {
  public:
@@ -94,7 +78,7 @@ void FakePlatform::AddCharacterDevice(const std::string& raw_path, std::string i
 }
 
 void FakePlatform::AddDevice(HostDevice device, std::string input) {
-  AddCharacterDevice(DevicePathOf(device), std::move(input));
+  AddCharacterDevice(UnixDevicePath(device), std::move(input));
 }
 
 void FakePlatform::AddLink(const std::string& path, const std::string& target) {
@@ -185,12 +169,12 @@ bool FakePlatform::ListDirectory(const std::string& path, std::vector<std::strin
 }
 
 std::string FakePlatform::DeviceOutput(HostDevice device) const {
-  const Node* node = Lookup(DevicePathOf(device));
+  const Node* node = Lookup(UnixDevicePath(device));
   return node != nullptr ? node->written : std::string();
 }
 
 std::optional<SerialSettings> FakePlatform::LineSettings(HostDevice device) const {
-  const Node* node = Lookup(DevicePathOf(device));
+  const Node* node = Lookup(UnixDevicePath(device));
   return node != nullptr ? node->line : std::nullopt;
 }
 
@@ -316,17 +300,7 @@ Condition FakePlatform::CurrentDirectory(Drive drive, std::vector<HostName>* dir
   const std::string& root = it->second.root;
   std::string below = Normalize(it->second.current_directory);
   below.erase(0, root == "/" ? 1 : root.size() + 1);
-  directories->clear();
-  std::size_t begin = 0;
-  while (begin < below.size()) {
-    std::size_t end = below.find('/', begin);
-    if (end == std::string::npos) end = below.size();
-    if (end > begin) {
-      const std::string name = below.substr(begin, end - begin);
-      directories->push_back(HostName{name, name});
-    }
-    begin = end + 1;
-  }
+  *directories = DirectoriesOf(below);
   return Condition::kOk;
 }
 
@@ -340,7 +314,7 @@ std::string FakePlatform::HostPath(Drive drive, std::span<const PathComponent> c
 }
 
 std::string FakePlatform::DevicePath(HostDevice device, Access /*access*/) {
-  return DevicePathOf(device);
+  return UnixDevicePath(device);
 }
 
 Condition FakePlatform::Identify(const std::string& host_path, FileIdentity* identity) {

@@ -15,6 +15,11 @@ std::string_view ConditionName(Condition condition) {
     case Condition::kDirectoryFull: return "kDirectoryFull";
     case Condition::kDiskFull: return "kDiskFull";
     case Condition::kDeviceUnavailable: return "kDeviceUnavailable";
+    case Condition::kNotReady: return "kNotReady";
+    case Condition::kUnknownMedia: return "kUnknownMedia";
+    case Condition::kOutOfPaper: return "kOutOfPaper";
+    case Condition::kWriteFault: return "kWriteFault";
+    case Condition::kDeviceFailure: return "kDeviceFailure";
     case Condition::kIoError: return "kIoError";
   }
   return "kUnknownCondition";

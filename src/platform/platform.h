@@ -41,7 +41,13 @@ enum class Condition {
   kDirectoryFull,      // a new file cannot get a directory entry, or the disk has no room for it
   kDiskFull,           // a write stored fewer bytes than given: no room, quota or size limit
   kDeviceUnavailable,  // a device or the drive cannot be reached
-  kIoError,            // any other failure
+  // What a disk or device itself reports (the critical errors):
+  kNotReady,       // the drive or device is not ready
+  kUnknownMedia,   // the disk's media type is unknown
+  kOutOfPaper,     // the printer is out of paper
+  kWriteFault,     // the device reports a write fault
+  kDeviceFailure,  // any other failure that the disk or device reports
+  kIoError,        // any other failure
 };
 
 // A printable name for diagnostics and test output ("kFileNotFound").
@@ -220,8 +226,8 @@ class Platform {
   // or changing anything. kOk: an existing file that may be written;
   // kFileNotFound: nothing of that name, and its directory takes new files;
   // kPathNotFound, kIsDirectory, kWriteProtected as for an open; kAccessDenied
-  // for a file whose permission bits grant write to nobody or that this
-  // process may not write, and for a directory that refuses a new file. Locks
+  // for a read-only file or one that this process may not write, and for a
+  // directory that refuses a new file. Locks
   // are not looked at.
   virtual Condition ProbeWriting(const std::string& host_path) = 0;
 

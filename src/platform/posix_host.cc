@@ -74,17 +74,7 @@ Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
   if (drive != 'C') return Condition::kDeviceUnavailable;
   std::string host_path;
   if (const Condition found = WorkingDirectory(&host_path); found != Condition::kOk) return found;
-  directories->clear();
-  std::size_t begin = 0;
-  while (begin < host_path.size()) {
-    std::size_t end = host_path.find('/', begin);
-    if (end == std::string::npos) end = host_path.size();
-    if (end > begin) {
-      const std::string name = host_path.substr(begin, end - begin);
-      directories->push_back(HostName{name, name});
-    }
-    begin = end + 1;
-  }
+  *directories = DirectoriesOf(host_path);
   return Condition::kOk;
 }
 
@@ -94,18 +84,7 @@ std::string HostPath(std::span<const PathComponent> components, PathUse use) {
 }
 
 std::string DevicePath(HostDevice device) {
-  switch (device) {
-    case HostDevice::kNull: return "/dev/null";
-    case HostDevice::kConsole: return "/dev/tty";
-    case HostDevice::kSerial1: return "/dev/ttyS0";
-    case HostDevice::kSerial2: return "/dev/ttyS1";
-    case HostDevice::kSerial3: return "/dev/ttyS2";
-    case HostDevice::kSerial4: return "/dev/ttyS3";
-    case HostDevice::kPrinter1: return "/dev/lp0";
-    case HostDevice::kPrinter2: return "/dev/lp1";
-    case HostDevice::kPrinter3: return "/dev/lp2";
-  }
-  return "/dev/null";
+  return UnixDevicePath(device);
 }
 
 }  // namespace brindlex::platform::posix

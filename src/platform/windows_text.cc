@@ -83,12 +83,27 @@ void AppendWide(char32_t character, std::wstring* out) {
 }  // namespace
 
 Condition ConditionOf(DWORD error, Call call) {
+  // The critical errors, which Win32 reports with DOS's own codes.
+  switch (error) {
+    case ERROR_WRITE_PROTECT: return Condition::kWriteProtected;
+    case ERROR_BAD_UNIT: return Condition::kDeviceUnavailable;
+    case ERROR_NOT_READY: return Condition::kNotReady;
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRONG_DISK: return Condition::kUnknownMedia;
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE: return Condition::kDeviceFailure;
+    case ERROR_OUT_OF_PAPER: return Condition::kOutOfPaper;
+    case ERROR_WRITE_FAULT: return Condition::kWriteFault;
+    default: break;
+  }
   // A read or write that fails for any reason but these is an I/O error.
   if (call == Call::kRead || call == Call::kWrite) {
     switch (error) {
       case ERROR_SHARING_VIOLATION:
       case ERROR_LOCK_VIOLATION: return Condition::kLockConflict;
-      case ERROR_WRITE_PROTECT: return Condition::kWriteProtected;
       case ERROR_DISK_FULL:
       case ERROR_HANDLE_DISK_FULL:
         return call == Call::kWrite ? Condition::kDiskFull : Condition::kIoError;
@@ -106,10 +121,7 @@ Condition ConditionOf(DWORD error, Call call) {
     case ERROR_ACCESS_DENIED: return Condition::kAccessDenied;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return Condition::kLockConflict;
-    case ERROR_WRITE_PROTECT: return Condition::kWriteProtected;
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_UNIT:
-    case ERROR_NOT_READY: return Condition::kDeviceUnavailable;
+    case ERROR_INVALID_DRIVE: return Condition::kDeviceUnavailable;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return call == Call::kCreate ? Condition::kDirectoryFull : Condition::kIoError;

@@ -66,9 +66,43 @@ constexpr Row kRows[] = {
     {kClose, kAnyOther, kPathFileAccessError, kDeviceIoError},
 };
 
+// The critical-error map: what a disk or device reports gives one error
+// whichever operation met it. Drives, the current directory and a device
+// that cannot be opened keep "device unavailable"; raw mode and line
+// settings keep "device I/O error".
+std::optional<ErrorCode> CriticalError(RefusedCall call, Condition condition,
+                                       bool character_device) {
+  switch (call) {
+    case kDriveQuery:
+    case kCurrentDirectory:
+    case kOpenDevice:
+    case kRawMode:
+    case kSerialLine: return std::nullopt;
+    case kOpenForReading:
+    case kOpenForWriting:
+    case kCreate:
+      if (character_device) return std::nullopt;
+      break;
+    case kRead:
+    case kWrite:
+    case kClose: break;
+  }
+  switch (condition) {
+    case Condition::kNotReady: return character_device ? kDeviceTimeout : kDiskNotReady;
+    case Condition::kUnknownMedia: return character_device ? kDeviceIoError : kDiskMediaError;
+    case Condition::kOutOfPaper: return kOutOfPaper;
+    case Condition::kWriteFault: return kDeviceFault;
+    case Condition::kDeviceFailure: return kDeviceIoError;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ErrorCode RefusalError(RefusedCall call, Condition condition, bool character_device) {
+  if (const std::optional<ErrorCode> critical = CriticalError(call, condition, character_device)) {
+    return *critical;
+  }
   const Row* fallback = nullptr;
   for (const Row& row : kRows) {
     if (row.call != call) continue;
