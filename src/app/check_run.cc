@@ -230,16 +230,21 @@ void ShowFinding(ConsoleOutput& console, std::string_view label, std::string_vie
 // The run's steps up to the end of the scan, with the report only checked,
 // then the findings.
 void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Progress& progress) {
-  RecentCallers callers;
-  const Settings settings = ShowBannerAndReadSettings(run, console);
-  callers.Capacity = settings.MaxCallers;
-  progress.log_file = settings.LogFile.view();
-  progress.report_file = settings.ReportFile.view();
-  progress.stage = Stage::kLogOpen;
-  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kInputChannel);
-  progress.stage = Stage::kReport;
-  const ReportCheck report = CheckReport(run, settings.ReportFile.view());
+  Settings settings;
+  ReportCheck report;
+  const FirstStepHooks hooks{[&](const Settings& read) {
+                               progress.log_file = read.LogFile.view();
+                               progress.report_file = read.ReportFile.view();
+                               progress.stage = Stage::kLogOpen;
+                             },
+                             [&](RunContext& in, std::string_view report_file, CallSite site) {
+                               progress.stage = Stage::kReport;
+                               report = CheckReport(in, report_file, site);
+                             }};
+  FileChannel& log = FirstSteps(run, console, settings, hooks);
   progress.stage = Stage::kScan;
+  RecentCallers callers;
+  callers.Capacity = settings.MaxCallers;
   ScanCallerLog(run, log, callers);
 
   LineReplay replay = tap.ReplayUpTo(log.handle, UnreadFetchedBytes(log));

@@ -21,33 +21,40 @@ constexpr int kLogChannel = 1;
 // The steps up to the written report; NormalEnd then closes every channel.
 // Every failure is a RunTimeError that leaves here at once.
 void ProgramSteps(RunContext& run, ConsoleOutput& console) {
+  Settings settings;
+  FileChannel* report = nullptr;
+  FileChannel& log =
+      FirstSteps(run, console, settings,
+                 {{}, [&](RunContext& in, std::string_view report_file, CallSite site) {
+                    report = &OpenReport(in, report_file, site);
+                  }});
   RecentCallers callers;
-  const Settings settings = ShowBannerAndReadSettings(run, console);
   callers.Capacity = settings.MaxCallers;
-  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kLogChannel);
-  FileChannel& report = OpenReport(run, settings.ReportFile.view());
-
   ScanCallerLog(run, log, callers);
 
   console.ConsoleWrite("\xFE Writing --> ");
   console.ConsoleWrite(settings.ReportFile.view());
   console.ConsoleEndLine();
-  WriteReport(run, report, settings.Title.view(), callers);
+  WriteReport(run, *report, settings.Title.view(), callers);
 }
 
 }  // namespace
 
-Settings ShowBannerAndReadSettings(RunContext& run, ConsoleOutput& console) {
+FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& settings,
+                        const FirstStepHooks& hooks) {
   console.ConsoleWrite(kBanner);
   console.ConsoleEndLine();
   console.ConsoleEndLine();
   console.ConsoleWrite("\xFE Reading --> Brindlex.dat");
   console.ConsoleEndLine();
-  Settings settings = LoadSettings(run);
+  settings = LoadSettings(run);
+  if (hooks.settings_read) hooks.settings_read(settings);
   console.ConsoleWrite("\xFE Reading --> ");
   console.ConsoleWrite(settings.LogFile.view());
   console.ConsoleEndLine();
-  return settings;
+  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kLogChannel);
+  hooks.report(run, settings.ReportFile.view(), CallSite());
+  return log;
 }
 
 int RunFramed(platform::Platform& os, const RunSteps& steps, const RunFailure& on_error) {
