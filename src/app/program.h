@@ -2,7 +2,13 @@
 #ifndef BRINDLEX_APP_PROGRAM_H_
 #define BRINDLEX_APP_PROGRAM_H_
 
+#include <functional>
+
+#include "config/settings.h"
 #include "platform/platform.h"
+#include "runtime/program_start.h"
+#include "runtime/run_context.h"
+#include "runtime/run_time_error.h"
 
 namespace brindlex {
 
@@ -12,6 +18,22 @@ inline constexpr char kBanner[] = "\xFE Brindlex - last callers list generator";
 // Runs the program on the platform and returns the process's exit status:
 // 0 after a complete run, 255 after an error.
 int RunProgram(platform::Platform& os);
+
+// What the run and the dry run share, so that both start alike and fail alike.
+
+// The first steps: the banner, brindlex.dat read after its progress line,
+// then the caller log's progress line. Returns the settings read.
+Settings ShowBannerAndReadSettings(RunContext& run, ConsoleOutput& console);
+
+// The frame of a run: the text memory is taken before anything is shown (a
+// system that cannot grant it gets only "Out of memory", no error location,
+// no key wait, and exit status 0), then the start state and the console.
+// Returns what steps returns, or after a RunTimeError from it (the host
+// running out of memory is error 7, never a success) what on_error returns.
+using RunSteps = std::function<int(RunContext& run, ConsoleOutput& console)>;
+using RunFailure =
+    std::function<int(RunContext& run, const StartState& start, const RunTimeError& error)>;
+int RunFramed(platform::Platform& os, const RunSteps& steps, const RunFailure& on_error);
 
 }  // namespace brindlex
 
