@@ -1,7 +1,7 @@
 // brindlex_genlog: writes a caller log of exactly the size asked for, with the
 // same bytes on every run and every host, for the benchmark.
 //
-//   brindlex_genlog SIZE [FILE]
+//   brindlex_genlog [--long] SIZE [FILE]
 //
 // SIZE is a byte count with an optional decimal suffix K (10^3), M (10^6) or
 // G (10^9); it is 0 or at least 2. FILE defaults to standard output, and "-"
@@ -14,6 +14,10 @@
 // Every detail line fits the entry layout, so the whole log scans without
 // error. A short filler line after the last record makes the size exact; it
 // is an activity line, never a marker line.
+//
+// --long: the second shape, with longer detail lines (the caller's town
+// before "called at") and more lines between records (3 to 12 activity
+// lines instead of 1 to 3).
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -77,6 +81,11 @@ constexpr std::string_view kLastNames[] = {
 
 constexpr std::string_view kMarkerNotes[] = {" (Node 1)", " (Node 2)", "  - first call",
                                              "  [local logon]", " (returning)"};
+
+constexpr std::string_view kTowns[] = {"SPRINGFIELD, ILLINOIS",   "PORTLAND, OREGON",
+                                       "ALBUQUERQUE, NEW MEXICO", "BANGOR, MAINE",
+                                       "SAN LUIS OBISPO, CALIF",  "FORT WAYNE, INDIANA",
+                                       "EAU CLAIRE, WISCONSIN",   "TALLAHASSEE, FLORIDA"};
 
 constexpr int kSpeeds[] = {300, 1200, 2400, 2400, 9600, 14400, 14400, 19200, 28800};
 constexpr std::string_view kTerminals[] = {"ANSI", "TTY ", "AVT ", "RIP "};
@@ -159,7 +168,7 @@ class Clock {
 
 class LogGenerator {
  public:
-  LogGenerator() : random_(0x6272696E646C6578ULL) {
+  explicit LogGenerator(bool long_shape) : random_(0x6272696E646C6578ULL), long_(long_shape) {
     // A board has regulars: the first callers of the pool call far more often.
     for (std::size_t i = 0; i < 1500; ++i) {
       std::string name(random_.Pick(kFirstNames));
@@ -187,6 +196,10 @@ class LogGenerator {
     const std::size_t caller =
         random_.Chance(70) ? random_.Below(60) : random_.Below(callers_.size());
     out += callers_[caller];
+    if (long_) {
+      out += " of ";
+      out += random_.Pick(kTowns);
+    }
     out += " called at ";
     clock_.AppendTime(out);
     out += " on ";
@@ -195,7 +208,7 @@ class LogGenerator {
     out += "\r\n";
 
     const int online = 1 + static_cast<int>(random_.Below(75));
-    const std::size_t activities = 1 + random_.Below(3);
+    const std::size_t activities = long_ ? 3 + random_.Below(10) : 1 + random_.Below(3);
     for (std::size_t i = 1; i < activities; ++i) AppendActivity(out, online);
     out += random_.Chance(7) ? "  Carrier lost at " : "  Logged off at ";
     clock_.AppendTime(out, online);
@@ -277,6 +290,7 @@ class LogGenerator {
   }
 
   Random random_;
+  bool long_;
   Clock clock_;
   std::vector<std::string> callers_;
   std::uint64_t call_number_ = 0;
@@ -304,7 +318,8 @@ std::optional<std::uint64_t> ParseSize(std::string_view text) {
 
 int Usage() {
   std::fputs(
-      "usage: brindlex_genlog SIZE [FILE]\n"
+      "usage: brindlex_genlog [--long] SIZE [FILE]\n"
+      "  --long: longer detail lines and more lines between records\n"
       "  SIZE: bytes, 0 or at least 2, with an optional suffix K, M or G (powers of 1000)\n"
       "  FILE: the log to write; standard output when absent or \"-\"\n",
       stderr);
@@ -314,6 +329,11 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool long_shape = argc >= 2 && std::string_view(argv[1]) == "--long";
+  if (long_shape) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) return Usage();
   const std::optional<std::uint64_t> size = ParseSize(argv[1]);
   if (!size || *size == 1) return Usage();
@@ -326,7 +346,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  LogGenerator generator;
+  LogGenerator generator(long_shape);
   std::string chunk;
   std::string record;
   chunk.reserve(kChunkBytes + 4096);

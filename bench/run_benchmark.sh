@@ -5,25 +5,33 @@
 #   bench/run_benchmark.sh [--quick]
 #
 # --quick: logs of 2M and 20M, 3 rounds, 10 runs per start-up timing (a smoke
-# test of the script and a rough figure; the defaults are 100M and 1G, 5, 20).
+# test of the script and a rough figure; the defaults are 200M and 1G, 7, 20).
 #
 # What it does:
-#   1. builds `brindlex` and `brindlex_genlog` (Release) in their own build dir;
-#   2. for each size, generates a caller log (fixed seed, CR LF) in a temporary
-#      directory with a brindlex.dat, reads it once so the page cache is warm,
-#      runs each program once untimed, then runs brindlex,
+#   1. builds `brindlex`, `brindlex_genlog` and `brindlex_readloop` (Release)
+#      in their own build dir;
+#   2. for each size and each of the generator's two shapes (its plain one and
+#      --long: longer detail lines, more lines between records), generates a
+#      caller log (fixed seed, CR LF) in a temporary directory with a
+#      brindlex.dat, reads it once so the page cache is warm, runs each program
+#      once untimed, then runs brindlex, `brindlex_readloop LOG` (a bare loop of
+#      512-byte read() calls: the floor of the scan's own reads),
 #      `dd if=LOG of=/dev/null bs=512` and an awk program doing the same job
 #      (marker and detail lines, keep the last N) in rounds, the order rotating
 #      from round to round; prints the median wall time of each, the median of
 #      the per-round ratios, MB/s (10^6 bytes per second) and the peak resident
 #      memory from /usr/bin/time -v;
 #   3. runs brindlex on a copy of examples/board against /bin/true, each timed
-#      over a loop of repetitions, alternating, for the start-up cost.
+#      over a loop of repetitions, alternating, for the start-up cost;
+#   4. counts the instructions of brindlex and of the read loop under callgrind
+#      (valgrind) on a 20M log of each shape and prints them per log byte: a
+#      figure that does not depend on the machine or its load.
 #
 # Settings (environment):
 #   BENCH_QUICK=1            same as --quick: small logs, fewer runs
-#   BENCH_SIZES="100M 1G"    log sizes, bytes with optional suffix K, M, G (10^3, 10^6, 10^9)
-#   BENCH_RUNS=5             timed rounds per log
+#   BENCH_SIZES="200M 1G"    log sizes, bytes with optional suffix K, M, G (10^3, 10^6, 10^9)
+#   BENCH_SHAPES="plain long" the generator's shapes to measure
+#   BENCH_RUNS=7             timed rounds per log
 #   BENCH_STARTUP_REPS=20    runs per timing in the start-up comparison
 #   BENCH_KEEP=10            callers kept (MaxCallers in brindlex.dat), 1 to 20
 #   BENCH_BUILD_DIR=DIR      Release build dir (default: <repo>/build-bench-release)
@@ -33,6 +41,8 @@
 #                            removed at the end)
 #   BENCH_BOARD=DIR          the small board (default: <repo>/examples/board)
 #   BENCH_HYPERFINE=0        skip the hyperfine cross-check even when it is installed
+#   BENCH_CALLGRIND=0        skip the instruction counts
+#   BENCH_CALLGRIND_SIZE=20M the log size for the instruction counts
 set -u -o pipefail
 
 usage() {
@@ -55,11 +65,12 @@ if [[ $quick == 1 ]]; then
   runs=${BENCH_RUNS:-3}
   startup_reps=${BENCH_STARTUP_REPS:-10}
 else
-  sizes=${BENCH_SIZES:-"100M 1G"}
-  runs=${BENCH_RUNS:-5}
+  sizes=${BENCH_SIZES:-"200M 1G"}
+  runs=${BENCH_RUNS:-7}
   startup_reps=${BENCH_STARTUP_REPS:-20}
 fi
 keep=${BENCH_KEEP:-10}
+shapes=${BENCH_SHAPES:-"plain long"}
 build=${BENCH_BUILD_DIR:-$repo/build-bench-release}
 board=${BENCH_BOARD:-$repo/examples/board}
 
@@ -119,7 +130,8 @@ if [[ ${BENCH_SKIP_BUILD:-0} != 1 ]]; then
   build_log=$build/bench-build.log
   if ! cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
       -DBRINDLEX_TESTS=OFF >"$build_log" 2>&1 ||
-     ! cmake --build "$build" --target brindlex brindlex_genlog >>"$build_log" 2>&1; then
+     ! cmake --build "$build" --target brindlex brindlex_genlog brindlex_readloop \
+       >>"$build_log" 2>&1; then
     echo "run_benchmark.sh: the build failed; see $build_log" >&2
     tail -n 30 "$build_log" >&2
     exit 1
@@ -127,7 +139,8 @@ if [[ ${BENCH_SKIP_BUILD:-0} != 1 ]]; then
 fi
 brindlex=$build/brindlex
 genlog=$build/bench/brindlex_genlog
-for exe in "$brindlex" "$genlog"; do
+readloop=$build/bench/brindlex_readloop
+for exe in "$brindlex" "$genlog" "$readloop"; do
   [[ -x $exe ]] || { echo "run_benchmark.sh: $exe is missing" >&2; exit 1; }
 done
 
@@ -185,6 +198,7 @@ write_settings() {
 set_command() {
   case $1 in
     brindlex) CMD=("$brindlex") ;;
+    readloop) CMD=("$readloop" CALLERS.LOG) ;;
     dd) CMD=(dd if=CALLERS.LOG of=/dev/null bs=512) ;;
     awk) CMD=("$awk_bin" -v keep="$keep" -v title="Last callers" -v report=AWKREPT.TXT
                 -f "$work/lastcall.awk" CALLERS.LOG) ;;
@@ -207,79 +221,93 @@ echo
 echo "Brindlex scan benchmark: $(uname -srm), $(nproc) CPUs; awk reference: $awk_name"
 echo "Work dir: $work; rounds per log: $runs; callers kept: $keep"
 echo
-printf '%-10s %-14s %12s %10s %10s %10s %14s\n' \
-  "log" "program" "median s" "vs dd" "vs $awk_name" "MB/s" "peak RSS KiB"
+# Generates the log of a size and shape in a directory, unless it is there.
+generate() {
+  local size=$1 shape=$2 dir=$3
+  mkdir -p "$dir"
+  write_settings "$dir"
+  if [[ ! -f $dir/CALLERS.LOG || $(cat "$dir/GENSIZE" 2>/dev/null) != "$size $shape" ]]; then
+    echo "generating a $size log ($shape) ..." >&2
+    local flags=()
+    [[ $shape == long ]] && flags=(--long)
+    if ! "$genlog" "${flags[@]}" "$size" "$dir/CALLERS.LOG"; then
+      echo "run_benchmark.sh: cannot generate a $shape log of size $size" >&2
+      return 1
+    fi
+    echo "$size $shape" >"$dir/GENSIZE"
+  fi
+}
 
-programs=(brindlex dd awk)
+printf '%-16s %-14s %10s %10s %10s %10s %9s %13s\n' \
+  "log" "program" "median s" "vs loop" "vs dd" "vs $awk_name" "MB/s" "peak RSS KiB"
+
+programs=(brindlex readloop dd awk)
 index=0
 notes=()
 for size in $sizes; do
-  index=$((index + 1))
-  dir=$work/RUN$index
-  mkdir -p "$dir"
-  write_settings "$dir"
-  if [[ ! -f $dir/CALLERS.LOG || $(cat "$dir/GENSIZE" 2>/dev/null) != "$size" ]]; then
-    echo "generating a $size log ..." >&2
-    if ! "$genlog" "$size" "$dir/CALLERS.LOG"; then
-      echo "run_benchmark.sh: cannot generate a log of size $size" >&2
-      continue
-    fi
-    echo "$size" >"$dir/GENSIZE"
-  fi
-  bytes=$(stat -c %s "$dir/CALLERS.LOG")
-  cd "$dir" || exit 1
-  cat CALLERS.LOG >/dev/null
+  for shape in $shapes; do
+    index=$((index + 1))
+    dir=$work/RUN$index
+    generate "$size" "$shape" "$dir" || continue
+    bytes=$(stat -c %s "$dir/CALLERS.LOG")
+    cd "$dir" || exit 1
+    cat CALLERS.LOG >/dev/null
 
-  failed=
-  for name in "${programs[@]}"; do
-    set_command "$name"
-    time_runs 1 "${CMD[@]}"
-    if ((STATUS != 0)); then
-      show_failure "$name"
-      failed+=" $name"
-    fi
-  done
-  if [[ -n $failed ]]; then
-    printf '%-10s %-14s %s\n' "$size" "-" "not measured: failed:$failed"
-    continue
-  fi
-  if cmp -s LASTTEN.TXT AWKREPT.TXT; then
-    notes+=("$size: brindlex's report and the $awk_name program's are byte for byte the same")
-  else
-    notes+=("$size: brindlex's report DIFFERS from the $awk_name program's ($dir)")
-  fi
-
-  rounds=$dir/rounds.txt
-  : >"$rounds"
-  for ((r = 0; r < runs; r++)); do
-    declare -A took=()
-    for ((k = 0; k < ${#programs[@]}; k++)); do
-      name=${programs[(r + k) % ${#programs[@]}]}
+    failed=
+    for name in "${programs[@]}"; do
       set_command "$name"
       time_runs 1 "${CMD[@]}"
-      took[$name]=$ELAPSED
+      if ((STATUS != 0)); then
+        show_failure "$name"
+        failed+=" $name"
+      fi
     done
-    echo "${took[brindlex]} ${took[dd]} ${took[awk]}" >>"$rounds"
-  done
+    if [[ -n $failed ]]; then
+      printf '%-16s %-14s %s\n' "$size $shape" "-" "not measured: failed:$failed"
+      continue
+    fi
+    if cmp -s LASTTEN.TXT AWKREPT.TXT; then
+      notes+=("$size $shape: brindlex's report and the $awk_name program's are byte for byte the same")
+    else
+      notes+=("$size $shape: brindlex's report DIFFERS from the $awk_name program's ($dir)")
+    fi
 
-  for column in 1 2 3; do
-    name=${programs[column - 1]}
-    set_command "$name"
-    rss=$(peak_rss_kib "${CMD[@]}")
-    med=$(awk -v c="$column" '{ print $c }' "$rounds" | median)
-    vs_dd=$(awk -v c="$column" '{ print $c / $2 }' "$rounds" | median)
-    vs_awk=$(awk -v c="$column" '{ print $c / $3 }' "$rounds" | median)
-    label=$name
-    [[ $name == dd ]] && label="dd bs=512"
-    [[ $name == awk ]] && label=$awk_name
-    awk -v size="$([[ $column == 1 ]] && echo "$size")" -v label="$label" -v med="$med" \
-        -v vs_dd="$vs_dd" -v vs_awk="$vs_awk" -v bytes="$bytes" -v rss="$rss" 'BEGIN {
-      printf "%-10s %-14s %12.3f %10.3f %10.3f %10.1f %14s\n",
-        size, label, med / 1e6, vs_dd, vs_awk, bytes / med, rss }'
+    rounds=$dir/rounds.txt
+    : >"$rounds"
+    for ((r = 0; r < runs; r++)); do
+      declare -A took=()
+      for ((k = 0; k < ${#programs[@]}; k++)); do
+        name=${programs[(r + k) % ${#programs[@]}]}
+        set_command "$name"
+        time_runs 1 "${CMD[@]}"
+        took[$name]=$ELAPSED
+      done
+      echo "${took[brindlex]} ${took[readloop]} ${took[dd]} ${took[awk]}" >>"$rounds"
+    done
+
+    for column in 1 2 3 4; do
+      name=${programs[column - 1]}
+      set_command "$name"
+      rss=$(peak_rss_kib "${CMD[@]}")
+      med=$(awk -v c="$column" '{ print $c }' "$rounds" | median)
+      vs_loop=$(awk -v c="$column" '{ print $c / $2 }' "$rounds" | median)
+      vs_dd=$(awk -v c="$column" '{ print $c / $3 }' "$rounds" | median)
+      vs_awk=$(awk -v c="$column" '{ print $c / $4 }' "$rounds" | median)
+      label=$name
+      [[ $name == readloop ]] && label="read loop 512"
+      [[ $name == dd ]] && label="dd bs=512"
+      [[ $name == awk ]] && label=$awk_name
+      awk -v logname="$([[ $column == 1 ]] && echo "$size $shape")" -v label="$label" -v med="$med" \
+          -v vs_loop="$vs_loop" -v vs_dd="$vs_dd" -v vs_awk="$vs_awk" -v bytes="$bytes" \
+          -v rss="$rss" 'BEGIN {
+        printf "%-16s %-14s %10.3f %10.3f %10.3f %10.3f %9.1f %13s\n",
+          logname, label, med / 1e6, vs_loop, vs_dd, vs_awk, bytes / med, rss }'
+    done
+    cd "$work" || exit 1
   done
-  cd "$work" || exit 1
 done
-echo "(vs dd, vs $awk_name: the median over the rounds of the ratio within one round)"
+echo "(vs loop, vs dd, vs $awk_name: the median over the rounds of the ratio within one round;"
+echo " loop: brindlex_readloop, a bare loop of 512-byte read() calls)"
 
 # --- start-up cost -------------------------------------------------------
 
@@ -325,13 +353,47 @@ fi
 echo
 for note in "${notes[@]}"; do echo "$note"; done
 
+# --- instructions per byte ----------------------------------------------
+
+if [[ ${BENCH_CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
+  cg_size=${BENCH_CALLGRIND_SIZE:-20M}
+  echo
+  echo "Instructions under callgrind on a $cg_size log (user space, the start included):"
+  printf '%-16s %-14s %16s %12s\n' "log" "program" "instructions" "per byte"
+  for shape in $shapes; do
+    dir=$work/CG-$shape
+    generate "$cg_size" "$shape" "$dir" || continue
+    bytes=$(stat -c %s "$dir/CALLERS.LOG")
+    cd "$dir" || exit 1
+    for name in brindlex readloop; do
+      set_command "$name"
+      valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" "${CMD[@]}" \
+        >/dev/null 2>"$dir/callgrind.err" </dev/null
+      count=$(awk '/Collected :/ { print $NF }' "$dir/callgrind.err")
+      label=$name
+      [[ $name == readloop ]] && label="read loop 512"
+      if [[ -z $count ]]; then
+        printf '%-16s %-14s %16s\n' "$cg_size $shape" "$label" "n/a"
+      else
+        awk -v logname="$([[ $name == brindlex ]] && echo "$cg_size $shape")" -v label="$label" \
+            -v count="$count" -v bytes="$bytes" 'BEGIN {
+          printf "%-16s %-14s %16d %12.3f\n", logname, label, count, count / bytes }'
+      fi
+    done
+    cd "$work" || exit 1
+  done
+elif [[ ${BENCH_CALLGRIND:-1} != 0 ]]; then
+  echo
+  echo "instructions per byte: not measured, valgrind is missing (apt-get install valgrind)"
+fi
+
 # --- optional cross-check ------------------------------------------------
 
 if [[ ${BENCH_HYPERFINE:-1} != 0 ]] && command -v hyperfine >/dev/null; then
   echo
   echo "hyperfine cross-check on the last log:"
   cd "$work/RUN$index" 2>/dev/null &&
-    hyperfine --shell=none --warmup 1 --runs "$runs" "$brindlex" \
+    hyperfine --shell=none --warmup 1 --runs "$runs" "$brindlex" "$readloop CALLERS.LOG" \
       "dd if=CALLERS.LOG of=/dev/null bs=512" </dev/null
   cd "$work" || exit 1
 fi

@@ -1,4 +1,5 @@
-// The caller log's bytes through ScanCallerLog and a ReadLine loop, and
+// The caller log's bytes through ScanCallerLog (with the fastest block kernel
+// and with the portable one) and a ReadLine loop, and
 // MakeCallerEntry on the bytes themselves, each checked against a model of
 // the line and entry rules.
 //
@@ -14,6 +15,7 @@
 
 #include "caller_log_model.h"
 #include "fuzz_check.h"
+#include "log/block_marks.h"
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
 #include "platform/fake_platform.h"
@@ -40,7 +42,7 @@ std::size_t HeldBytes(const RecentCallers& callers) {
   return bytes;
 }
 
-void FuzzScan(std::string_view log, std::int16_t capacity, bool compare) {
+void FuzzScan(std::string_view log, std::int16_t capacity, bool compare, BlockKernel kernel) {
   platform::FakePlatform os;
   os.AddFile("/bbs/callers.log", std::string(log));
   RunContext run(os);
@@ -49,7 +51,7 @@ void FuzzScan(std::string_view log, std::int16_t capacity, bool compare) {
   std::optional<ErrorCode> error;
   try {
     FileChannel& channel = OpenForInput(run, "callers.log", 1);
-    ScanCallerLog(run, channel, callers);
+    ScanCallerLog(run, channel, callers, kernel);
     FUZZ_CHECK(run.channels.Find(1) == &channel);
   } catch (const RunTimeError& raised) {
     error = raised.code();
@@ -133,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log = brindlex::fuzz::AsBytes(data + 1, size - 1);
   const bool compare = !brindlex::fuzz::HasNulBetween(log, '\n', '\r') &&
                        !brindlex::fuzz::HasNulBetween(log, '\r', '\n');
-  brindlex::FuzzScan(log, capacity, compare);
+  // The fastest block kernel and the portable one: both against the model.
+  brindlex::FuzzScan(log, capacity, compare, brindlex::FastestBlockKernel());
+  brindlex::FuzzScan(log, capacity, compare, brindlex::PortableBlockKernel());
   brindlex::FuzzReadLines(log, compare);
   brindlex::FuzzEntry(log);
   return 0;

@@ -68,10 +68,6 @@ accepted_tags=(
   # buffer a caller passes, the one getcwd allocates), so none needs the checked variant;
   # the one checked call it has, open's __open_2, is not one lintian counts.
   "hardening-no-fortify-functions [usr/bin/brindlex]"
-  # The cron example is a POSIX sh script; the lines are the awk program's functions
-  # inside it ("function" is awk's keyword), which lintian reads as shell.
-  "bash-term-in-posix-shell 'function field(' [usr/share/doc/brindlex/examples/cron/brindlex-event.sh:"
-  "bash-term-in-posix-shell 'function short(' [usr/share/doc/brindlex/examples/cron/brindlex-event.sh:"
 )
 if command -v lintian >/dev/null 2>&1; then
   lintian --info --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||

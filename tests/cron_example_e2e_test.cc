@@ -21,11 +21,13 @@ struct ScriptResult {
   std::string output;  // standard output and standard error
 };
 
-// Runs the script with the built brindlex first on PATH. The arguments are
-// temporary paths and plain names, which need no quoting.
-ScriptResult RunScript(const std::vector<std::string>& arguments) {
-  std::string command = "PATH=" + fs::path(ExecutablePath()).parent_path().string() +
-                        ":/usr/bin:/bin sh " + SourcePath("examples/cron/brindlex-event.sh");
+// Runs the script with the built brindlex first on PATH, from `start` when it
+// is given. The arguments are temporary paths and plain names, which need no
+// quoting.
+ScriptResult RunScript(const std::vector<std::string>& arguments, const std::string& start = "") {
+  std::string command = start.empty() ? "" : "cd " + start + " && ";
+  command += "PATH=" + fs::path(ExecutablePath()).parent_path().string() + ":/usr/bin:/bin sh " +
+             SourcePath("examples/cron/brindlex-event.sh");
   for (const std::string& argument : arguments) command += " " + argument;
   command += " </dev/null 2>&1";
   ScriptResult result;
@@ -78,6 +80,24 @@ TEST(CronExampleEndToEnd, PublishesTheFileBrindlexWrote) {
     EXPECT_FALSE(written.empty()) << c.report;
     EXPECT_EQ(ReadFileBytes(dir / "published.txt"), written) << c.report;
   }
+}
+
+// A relative published copy is a place seen from where the script was
+// started, as for any command; the board directory is only where brindlex
+// runs.
+TEST(CronExampleEndToEnd, ARelativePublishedCopyIsFromWhereItWasStarted) {
+  TempDir dir;
+  const std::string board = dir / "board";
+  WriteBoard(board, "LASTCALL.TXT");
+  const std::string start = dir / "start";
+  fs::create_directories(start + "/bulletin");
+  const ScriptResult result = RunScript({board, "bulletin/lastcall.txt"}, start);
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.output, "");
+  const std::string written = ReadFileBytes(board + "/LASTCALL.TXT");
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(ReadFileBytes(start + "/bulletin/lastcall.txt"), written);
+  EXPECT_FALSE(fs::exists(board + "/bulletin"));
 }
 
 TEST(CronExampleEndToEnd, FailsCleanlyWithoutTheReport) {

@@ -228,11 +228,11 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
                                                                       << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.report;
 
-    // The run itself meets the same error at the same place.
+    // The run itself meets the same error at the same call site: its output
+    // is the check's but for the last line.
     const RunResult run = RunBrindlex(dir.path());
     EXPECT_EQ(run.exit_status, 255) << c.report;
-    EXPECT_EQ(run.output.substr(0, run.output.rfind(" at address")),
-              check.output.substr(0, check.output.rfind(" at address")))
+    EXPECT_EQ(run.output, check.output.substr(0, check.output.rfind("In the report file")))
         << c.report;
   }
 }
@@ -333,6 +333,13 @@ TEST(OptionsEndToEnd, CheckSaysWhereOtherFailuresHappen) {
         << c.name << ":\n"
         << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.name;
+
+    // A run fails with the same error report, at the same address.
+    const RunResult run = RunBrindlex(dir.path());
+    EXPECT_EQ(run.exit_status, 255) << c.name;
+    const std::size_t last_line = check.output.rfind("\r\n", check.output.size() - 3);
+    ASSERT_NE(last_line, std::string::npos) << c.name;
+    EXPECT_EQ(run.output, check.output.substr(0, last_line + 2)) << c.name;
   }
 }
 

@@ -38,6 +38,9 @@ if [ $# -lt 1 ] || [ $# -gt 3 ]; then
   exit 2
 fi
 board=$1
+# A relative PUBLISHED-COPY names a place from where the script was started,
+# not from the board directory it runs brindlex in.
+started_in=$PWD
 cd "$board" || exit 2
 
 # The console output is code page 437 with CR LF line ends; show it as UTF-8.
@@ -194,6 +197,10 @@ if [ $# -eq 3 ]; then
   fi
 fi
 if [ $# -eq 3 ]; then published=$3; else published=$2; fi
+case $published in
+  /*) ;;
+  *) published=$started_in/$published ;;
+esac
 
 # Copy, then rename: the board never shows a half-written file.
 if ! cp "$report" "$published.new" || ! mv -f "$published.new" "$published"; then

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/console_writer.h"
 #include "app/line_replay.h"
 #include "app/program.h"
 #include "config/settings.h"
@@ -232,26 +230,21 @@ void ShowFinding(ConsoleOutput& console, std::string_view label, std::string_vie
 // The run's steps up to the end of the scan, with the report only checked,
 // then the findings.
 void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Progress& progress) {
-  console.ConsoleWrite(kBanner);
-  console.ConsoleEndLine();
-  console.ConsoleEndLine();
-  console.ConsoleWrite("\xFE Reading --> Brindlex.dat");
-  console.ConsoleEndLine();
-
-  RecentCallers callers;
-  const Settings settings = LoadSettings(run);
-  callers.Capacity = settings.MaxCallers;
-  progress.log_file = settings.LogFile.view();
-  progress.report_file = settings.ReportFile.view();
-
-  console.ConsoleWrite("\xFE Reading --> ");
-  console.ConsoleWrite(settings.LogFile.view());
-  console.ConsoleEndLine();
-  progress.stage = Stage::kLogOpen;
-  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kInputChannel);
-  progress.stage = Stage::kReport;
-  const ReportCheck report = CheckReport(run, settings.ReportFile.view());
+  Settings settings;
+  ReportCheck report;
+  const FirstStepHooks hooks{[&](const Settings& read) {
+                               progress.log_file = read.LogFile.view();
+                               progress.report_file = read.ReportFile.view();
+                               progress.stage = Stage::kLogOpen;
+                             },
+                             [&](RunContext& in, std::string_view report_file, CallSite site) {
+                               progress.stage = Stage::kReport;
+                               report = CheckReport(in, report_file, site);
+                             }};
+  FileChannel& log = FirstSteps(run, console, settings, hooks);
   progress.stage = Stage::kScan;
+  RecentCallers callers;
+  callers.Capacity = settings.MaxCallers;
   ScanCallerLog(run, log, callers);
 
   LineReplay replay = tap.ReplayUpTo(log.handle, UnreadFetchedBytes(log));
@@ -291,34 +284,21 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Pro
 
 int RunCheck(platform::Platform& host) {
   ReadTap os(host);
-  std::optional<RunContext> context;
-  try {
-    context.emplace(os);
-  } catch (const std::bad_alloc&) {
-    os.WriteStandardOutput("Out of memory");
-    return kNormalExitStatus;
-  }
-  RunContext& run = *context;
-  StartState start = ProgramStart(os);
-  ConsoleWriter console(os,
-                        start.stdout_redirected ? ConsoleForm::kRedirected : ConsoleForm::kScreen,
-                        start.console_width, start.stdout_redirected ? false : os.LocaleIsCp437());
-  run.console = &console;
   Progress progress;
-  try {
-    try {
-      CheckSteps(run, console, os, progress);
-    } catch (const std::bad_alloc&) {
-      Raise(ErrorCode::kOutOfMemory);
-    }
-  } catch (const RunTimeError& error) {
-    const std::string where = WhereItFailed(run, os, progress, error);
-    start.stdin_redirected = true;  // the dry run never waits for a key
-    const int status = ErrorEnd(run, start, error);
-    os.WriteStandardOutput(where + "\r\n");
-    return status;
-  }
-  return NormalEnd(run);
+  return RunFramed(
+      os,
+      [&](RunContext& run, ConsoleOutput& console) {
+        CheckSteps(run, console, os, progress);
+        return NormalEnd(run);
+      },
+      [&](RunContext& run, const StartState& start, const RunTimeError& error) {
+        const std::string where = WhereItFailed(run, os, progress, error);
+        StartState never_waiting = start;
+        never_waiting.stdin_redirected = true;
+        const int status = ErrorEnd(run, never_waiting, error);
+        os.WriteStandardOutput(where + "\r\n");
+        return status;
+      });
 }
 
 }  // namespace brindlex

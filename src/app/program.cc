@@ -20,37 +20,44 @@ constexpr int kLogChannel = 1;
 
 // The steps up to the written report; NormalEnd then closes every channel.
 // Every failure is a RunTimeError that leaves here at once.
-void RunSteps(RunContext& run, ConsoleOutput& console) {
-  console.ConsoleWrite(kBanner);
-  console.ConsoleEndLine();
-  console.ConsoleEndLine();
-  console.ConsoleWrite("\xFE Reading --> Brindlex.dat");
-  console.ConsoleEndLine();
-
+void ProgramSteps(RunContext& run, ConsoleOutput& console) {
+  Settings settings;
+  FileChannel* report = nullptr;
+  FileChannel& log =
+      FirstSteps(run, console, settings,
+                 {{}, [&](RunContext& in, std::string_view report_file, CallSite site) {
+                    report = &OpenReport(in, report_file, site);
+                  }});
   RecentCallers callers;
-  const Settings settings = LoadSettings(run);
   callers.Capacity = settings.MaxCallers;
-
-  console.ConsoleWrite("\xFE Reading --> ");
-  console.ConsoleWrite(settings.LogFile.view());
-  console.ConsoleEndLine();
-  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kLogChannel);
-  FileChannel& report = OpenReport(run, settings.ReportFile.view());
-
   ScanCallerLog(run, log, callers);
 
   console.ConsoleWrite("\xFE Writing --> ");
   console.ConsoleWrite(settings.ReportFile.view());
   console.ConsoleEndLine();
-  WriteReport(run, report, settings.Title.view(), callers);
+  WriteReport(run, *report, settings.Title.view(), callers);
 }
 
 }  // namespace
 
-int RunProgram(platform::Platform& os) {
-  // The memory a run needs is taken before anything is shown: a system that
-  // cannot grant it gets only "Out of memory", no error location, no key
-  // wait, and exit status 0.
+FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& settings,
+                        const FirstStepHooks& hooks) {
+  console.ConsoleWrite(kBanner);
+  console.ConsoleEndLine();
+  console.ConsoleEndLine();
+  console.ConsoleWrite("\xFE Reading --> Brindlex.dat");
+  console.ConsoleEndLine();
+  settings = LoadSettings(run);
+  if (hooks.settings_read) hooks.settings_read(settings);
+  console.ConsoleWrite("\xFE Reading --> ");
+  console.ConsoleWrite(settings.LogFile.view());
+  console.ConsoleEndLine();
+  FileChannel& log = OpenForInput(run, settings.LogFile.view(), kLogChannel);
+  hooks.report(run, settings.ReportFile.view(), CallSite());
+  return log;
+}
+
+int RunFramed(platform::Platform& os, const RunSteps& steps, const RunFailure& on_error) {
   std::optional<RunContext> context;
   try {
     context.emplace(os);
@@ -66,16 +73,25 @@ int RunProgram(platform::Platform& os) {
   run.console = &console;
   try {
     try {
-      RunSteps(run, console);
-      return NormalEnd(run);
+      return steps(run, console);
     } catch (const std::bad_alloc&) {
-      // The host ran out of memory in the middle of the run: a numbered
-      // failure, never a success.
       Raise(ErrorCode::kOutOfMemory);
     }
   } catch (const RunTimeError& error) {
-    return ErrorEnd(run, start, error);
+    return on_error(run, start, error);
   }
+}
+
+int RunProgram(platform::Platform& os) {
+  return RunFramed(
+      os,
+      [](RunContext& run, ConsoleOutput& console) {
+        ProgramSteps(run, console);
+        return NormalEnd(run);
+      },
+      [](RunContext& run, const StartState& start, const RunTimeError& error) {
+        return ErrorEnd(run, start, error);
+      });
 }
 
 }  // namespace brindlex

@@ -17,36 +17,25 @@ std::uint64_t Bits(__m256i low_half, __m256i high_half) {
          static_cast<std::uint32_t>(_mm256_movemask_epi8(low_half));
 }
 
-// As the SSE2 kernel: one running minimum finds a NUL or a 0x1A.
+// As the SSE2 kernel: one running minimum finds a NUL or a 0x1A. All eight
+// words are marked, those past n too, and then cleared: a loop without a
+// branch.
 __attribute__((target("avx2"))) bool MarkBlockAvx2(const char* data, std::size_t n,
                                                    BlockMarks& marks) {
   const __m256i cr_byte = _mm256_set1_epi8('\r');
   const __m256i c_byte = _mm256_set1_epi8('C');
   const __m256i eof_byte = _mm256_set1_epi8(0x1A);
   __m256i low = _mm256_set1_epi8(-1);
-  const std::size_t words = (n + BlockMarks::kWordBits - 1) / BlockMarks::kWordBits;
-  std::uint64_t cr_before = 0;
-  for (std::size_t w = 0; w < words; ++w) {
+  for (std::size_t w = 0; w < BlockMarks::kWords; ++w) {
     const char* const at = data + w * BlockMarks::kWordBits;
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-    low = _mm256_min_epu8(low, _mm256_min_epu8(a, _mm256_xor_si256(a, eof_byte)));
-    low = _mm256_min_epu8(low, _mm256_min_epu8(b, _mm256_xor_si256(b, eof_byte)));
-    std::uint64_t cr = Bits(_mm256_cmpeq_epi8(a, cr_byte), _mm256_cmpeq_epi8(b, cr_byte));
-    std::uint64_t c = Bits(_mm256_cmpeq_epi8(a, c_byte), _mm256_cmpeq_epi8(b, c_byte));
-    if (w + 1 == words && n % BlockMarks::kWordBits != 0) {
-      const std::uint64_t below_n = (std::uint64_t{1} << (n % BlockMarks::kWordBits)) - 1;
-      cr &= below_n;
-      c &= below_n;
-    }
-    marks.cr[w] = cr;
-    marks.candidate[w] = CandidateBits(c, cr, cr_before);
-    cr_before = cr;
+    low = _mm256_min_epu8(low, _mm256_min_epu8(_mm256_min_epu8(a, _mm256_xor_si256(a, eof_byte)),
+                                               _mm256_min_epu8(b, _mm256_xor_si256(b, eof_byte))));
+    marks.cr[w] = Bits(_mm256_cmpeq_epi8(a, cr_byte), _mm256_cmpeq_epi8(b, cr_byte));
+    marks.c[w] = Bits(_mm256_cmpeq_epi8(a, c_byte), _mm256_cmpeq_epi8(b, c_byte));
   }
-  for (std::size_t w = words; w < BlockMarks::kWords; ++w) {
-    marks.cr[w] = 0;
-    marks.candidate[w] = 0;
-  }
+  if (n < kDiskBufferSize) ClearMarksFrom(n, marks);
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(low, _mm256_setzero_si256())) != 0;
 }
 

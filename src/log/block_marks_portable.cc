@@ -6,7 +6,6 @@ namespace {
 
 bool MarkBlockPortable(const char* data, std::size_t n, BlockMarks& marks) {
   bool nul_or_eof = false;
-  std::uint64_t cr_before = 0;
   for (std::size_t w = 0; w < BlockMarks::kWords; ++w) {
     std::uint64_t cr = 0;
     std::uint64_t c = 0;
@@ -18,8 +17,7 @@ bool MarkBlockPortable(const char* data, std::size_t n, BlockMarks& marks) {
       if (data[i] == '\0' || data[i] == '\x1A') nul_or_eof = true;
     }
     marks.cr[w] = cr;
-    marks.candidate[w] = CandidateBits(c, cr, cr_before);
-    cr_before = cr;
+    marks.c[w] = c;
   }
   return nul_or_eof;
 }

@@ -11,16 +11,15 @@ namespace brindlex {
 namespace {
 
 // A byte b is a NUL or a 0x1A exactly when min(b, b ^ 0x1A) is 0, so one
-// running minimum over the block tells whether either may be there; bytes
-// past n in the last word may raise a false alarm.
+// running minimum over the block tells whether either may be there. All
+// eight words are marked, those past n too (a NUL there is a false alarm),
+// and then cleared: a loop without a branch.
 bool MarkBlockSse2(const char* data, std::size_t n, BlockMarks& marks) {
   const __m128i cr_byte = _mm_set1_epi8('\r');
   const __m128i c_byte = _mm_set1_epi8('C');
   const __m128i eof_byte = _mm_set1_epi8(0x1A);
   __m128i low = _mm_set1_epi8(-1);
-  const std::size_t words = (n + BlockMarks::kWordBits - 1) / BlockMarks::kWordBits;
-  std::uint64_t cr_before = 0;
-  for (std::size_t w = 0; w < words; ++w) {
+  for (std::size_t w = 0; w < BlockMarks::kWords; ++w) {
     std::uint64_t cr = 0;
     std::uint64_t c = 0;
     for (std::size_t part = 0; part < 4; ++part) {
@@ -34,19 +33,10 @@ bool MarkBlockSse2(const char* data, std::size_t n, BlockMarks& marks) {
                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c_byte)))}
            << (16 * part);
     }
-    if (w + 1 == words && n % BlockMarks::kWordBits != 0) {
-      const std::uint64_t below_n = (std::uint64_t{1} << (n % BlockMarks::kWordBits)) - 1;
-      cr &= below_n;
-      c &= below_n;
-    }
     marks.cr[w] = cr;
-    marks.candidate[w] = CandidateBits(c, cr, cr_before);
-    cr_before = cr;
+    marks.c[w] = c;
   }
-  for (std::size_t w = words; w < BlockMarks::kWords; ++w) {
-    marks.cr[w] = 0;
-    marks.candidate[w] = 0;
-  }
+  if (n < kDiskBufferSize) ClearMarksFrom(n, marks);
   return _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
 }
 

@@ -24,8 +24,7 @@ BlockMarks MarksOf(const std::string& block, bool* nul_or_eof) {
   for (std::size_t i = 0; i < block.size(); ++i) {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     if (block[i] == '\r') marks.cr[i / 64] |= bit;
-    const bool after_cr = (i >= 1 && block[i - 1] == '\r') || (i >= 2 && block[i - 2] == '\r');
-    if (block[i] == 'C' && after_cr) marks.candidate[i / 64] |= bit;
+    if (block[i] == 'C') marks.c[i / 64] |= bit;
     if (block[i] == '\0' || block[i] == '\x1A') *nul_or_eof = true;
   }
   return marks;
@@ -55,10 +54,10 @@ TEST(BlockKernelTest, EveryKernelMarksEveryBlockAlike) {
     for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
       BlockMarks marks;
       marks.cr.fill(~std::uint64_t{0});
-      marks.candidate.fill(~std::uint64_t{0});
+      marks.c.fill(~std::uint64_t{0});
       const bool alarm = kernel(buffer.data(), n, marks);
       EXPECT_EQ(marks.cr, expected.cr) << "round " << round;
-      EXPECT_EQ(marks.candidate, expected.candidate) << "round " << round;
+      EXPECT_EQ(marks.c, expected.c) << "round " << round;
       if (expected_alarm) {
         EXPECT_TRUE(alarm) << "round " << round;
       }
@@ -123,6 +122,46 @@ std::vector<std::string> Logs() {
     logs.push_back(log);
   }
   return logs;
+}
+
+// Records where the marks of a block cannot settle everything: line ends,
+// markers and detail lines across the edge of a block, and NUL, 0x1A, LF
+// before CR at the places where a marker line could start.
+TEST(BlockKernelTest, RecordsOnTheEdgesOfBlocks) {
+  const std::string detail = "JOHN DOE called at 10:15 on 09/16/91 on node 1 at 2400 baud  ok";
+  const std::string kept = "JOHN DOE - at 10:15 on 09/16/91.|";
+  const std::string marker = "CALLER #1\r\n";
+  const auto x = [](std::size_t n) { return std::string(n, 'x'); };
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF split by the block edge", x(511) + "\r\n" + marker + detail, kept},
+      {"CR last in the block, marker first in the next", x(511) + "\r" + marker + detail, kept},
+      {"CR LF last in the block", x(510) + "\r\n" + marker + detail, kept},
+      {"the marker line's CR last in the block", x(500) + "\r\nCALLER #1\r\n" + detail, kept},
+      {"a marker split by the block edge", x(507) + "\r\n" + marker + detail, kept},
+      {"a detail line split by the block edge", x(470) + "\r\n" + marker + detail + "\r\n", kept},
+      {"a line over three blocks, then a record", x(1500) + "\r\n" + marker + detail, kept},
+      {"NUL where a marker line starts", "abc\r\n" + std::string(1, '\0') + marker + detail, kept},
+      {"NUL first in the block where a marker line starts",
+       x(510) + "\r\n" + std::string(1, '\0') + marker + detail, kept},
+      {"0x1A where a marker line would start", "abc\r\n\x1A" + marker + detail, ""},
+      {"0x1A first in the block after a marker line", x(499) + "\r\n" + marker + "\x1A" + detail,
+       "error 62; "},
+      {"LF CR before a C", "abc\n\r" + marker + detail + "\r\n", ""},
+      {"LF CR split by the block edge", x(511) + "\n\r" + marker + detail + "\r\n", ""},
+      {"LF CR split by a later block edge", x(1023) + "\n\r" + marker + detail + "\r\n", ""},
+      {"LF CR in a marker line makes it the last line", "CALLER #3\n\n\rSTART " + detail + "\n",
+       "error 62; "},
+  };
+  for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(ScanResult(c.log, kernel), c.result) << c.what;
+    }
+  }
 }
 
 TEST(BlockKernelTest, EveryKernelReadsEveryLogAlike) {

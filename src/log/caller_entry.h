@@ -15,11 +15,12 @@ namespace brindlex {
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line,
                          CallSite site = CallSite());
 
-// The same, with the entry's bytes built in `entry` (whose storage is reused)
-// and its room in text memory checked but not yet taken: for the scan, which
-// derives one entry per record and hands it to AddCaller.
-void BuildCallerEntry(TextMemory& memory, std::string_view detail_line, std::string& entry,
-                      CallSite site = CallSite());
+// The same, for the scan, which derives one entry per record and hands it to
+// AddCaller: the entry's bytes are built at the start of `storage` (which
+// grows when it must and is reused) and returned; their room in text memory
+// is checked but not taken.
+std::string_view BuildCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                  std::string& storage, CallSite site = CallSite());
 
 }  // namespace brindlex
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "log/separator_search.h"
+#include "log/text_ops.h"
 #include "runtime/run_time_error.h"
 #include "support/error_of.h"
 
@@ -60,6 +64,12 @@ TEST(MakeCallerEntryTest, DerivesEveryEdgeOfTheLayout) {
        ""},
       {"separator in other letter case", Detail("JOHN DOE Called at 10:15 on 09/16/91"), ""},
       {"no separator", Detail("JOHN DOE at 10:15 on 09/16/91"), ""},
+      {"a byte between the c and the rest", Detail("I cballed at 11:11 on 11/11/91"), ""},
+      {"the separator on either side of an 8-byte step",
+       Detail("ABCDEFGcalled at 10:15 on 09/16/91"), "ABCDEFG- at 10:15 on 09/16/91."},
+      {"a c in every place before the separator",
+       Detail("cccccccccccccccc called at 10:15 on 09/16/91"),
+       "cccccccccccccccc - at 10:15 on 09/16/91."},
       {"marker line as detail line", "CALLER #2", ""},
   };
   for (const Case& c : cases) {
@@ -95,6 +105,25 @@ TEST(MakeCallerEntryTest, NeedsRoomForItsTextsAtThePeak) {
     EXPECT_EQ(ErrorOf([&] { MakeCallerEntry(memory, detail); }), free_bytes >= 65 ? 0 : 14)
         << free_bytes << " bytes free";
     EXPECT_EQ(memory.Free(), free_bytes) << "the intermediate texts are released";
+  }
+}
+
+// Every separator search of this build finds what TextFind finds, wherever
+// "c"s, parts of the separator and the separator itself stand, at every
+// length, with the tail's bytes after s.
+TEST(SeparatorSearchTest, EveryKernelFindsWhatTextFindFinds) {
+  std::mt19937 random(5);
+  const std::string pieces[] = {"c", "called at", "calle", "alled at", "cc", "x", " ", "b"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string s;
+    const std::size_t size = random() % 48;
+    while (s.size() < size) s += pieces[random() % std::size(pieces)];
+    s.resize(size);
+    const std::string line = s + std::string(27, 'c');
+    const std::size_t expected = TextFind(s, "called at");
+    for (const SeparatorSearch search : SeparatorSearchesOfThisBuild()) {
+      EXPECT_EQ(search(line.data(), s.size()), expected) << '"' << s << '"';
+    }
   }
 }
 

@@ -10,13 +10,13 @@
 namespace brindlex {
 
 // Lines that are not detail lines are only measured. The detail line is read
-// in place or into the reader's storage, and held while its entry is built
-// in storage that the list hands back; text memory counts them exactly as
+// in place or into the reader's storage and held while its entry is built in
+// storage kept for the whole scan; text memory counts them exactly as
 // ReadLine, MakeCallerEntry and AddCaller do.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    BlockKernel kernel) {
   LineReader reader(run.memory, channel, kernel);
-  std::string entry;
+  std::string entry;  // storage for the entries as they are built
   while (!reader.AtEnd()) {
     if (!reader.SkipToMarker()) continue;
     // The detail line is taken whatever it holds.
@@ -27,8 +27,8 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
       std::size_t size;
       ~HeldDetail() { memory.Release(size); }
     } held{run.memory, detail.size()};
-    BuildCallerEntry(run.memory, detail, entry);
-    AddCaller(callers, run.memory, entry);
+    const std::string_view made = BuildCallerEntry(run.memory, detail, entry);
+    AddCaller(callers, run.memory, made);
   }
 }
 

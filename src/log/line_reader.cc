@@ -33,10 +33,18 @@ class WholeLine {
 // the marker test.
 class MeasuredLine {
  public:
+  MeasuredLine() = default;
+  // A line of that many bytes known not to be a marker line.
+  explicit MeasuredLine(std::size_t size) : size_(size) {}
   void Append(std::string_view piece) {
     if (size_ < kMarkerLength) {
-      const std::size_t n = std::min(kMarkerLength - size_, piece.size());
-      std::memcpy(head_ + size_, piece.data(), n);
+      if (piece.size() >= kMarkerLength) {
+        std::memcpy(head_ + size_, piece.data(), kMarkerLength);
+      } else {
+        for (std::size_t i = 0; i < piece.size() && size_ + i < kMarkerLength; ++i) {
+          head_[size_ + i] = piece[i];
+        }
+      }
     }
     size_ += piece.size();
   }
@@ -44,17 +52,14 @@ class MeasuredLine {
   std::string_view head() const { return {head_, std::min(size_, kMarkerLength)}; }
 
  private:
-  char head_[kMarkerLength] = {};
+  // The first 8 bytes and room for a copy of 8 more that is never read.
+  char head_[2 * kMarkerLength] = {};
   std::size_t size_ = 0;
 };
 
-// Appends a run of bytes that holds no line end; NUL bytes are dropped.
+// Appends a run of bytes that holds no line end, without its NUL bytes.
 template <typename Line>
-void AppendDroppingNul(bool holds_nul, Line& line, std::string_view bytes) {
-  if (!holds_nul) {
-    line.Append(bytes);
-    return;
-  }
+void AppendWithoutNul(Line& line, std::string_view bytes) {
   while (!bytes.empty()) {
     const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
     if (nul == nullptr) {
@@ -67,29 +72,14 @@ void AppendDroppingNul(bool holds_nul, Line& line, std::string_view bytes) {
   }
 }
 
-// Clears the bits at `limit` and beyond.
-void ClearFrom(std::size_t limit, std::array<std::uint64_t, BlockMarks::kWords>& bits) {
-  for (std::size_t w = 0; w < bits.size(); ++w) {
-    const std::size_t first = w * kWordBits;
-    if (limit <= first) {
-      bits[w] = 0;
-    } else if (limit - first < kWordBits) {
-      bits[w] &= (std::uint64_t{1} << (limit - first)) - 1;
-    }
+// Appends a run of bytes that holds no line end; NUL bytes are dropped.
+template <typename Line>
+inline void AppendDroppingNul(bool holds_nul, Line& line, std::string_view bytes) {
+  if (holds_nul) {
+    AppendWithoutNul(line, bytes);
+  } else {
+    line.Append(bytes);
   }
-}
-
-// The first set bit at or after `from`, or `none`.
-std::size_t FirstBitFrom(const std::array<std::uint64_t, BlockMarks::kWords>& bits,
-                         std::size_t from, std::size_t none) {
-  std::size_t word = from / kWordBits;
-  if (word >= bits.size()) return none;
-  std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % kWordBits));
-  while (left == 0) {
-    if (++word == bits.size()) return none;
-    left = bits[word];
-  }
-  return word * kWordBits + static_cast<std::size_t>(std::countr_zero(left));
 }
 
 }  // namespace
@@ -101,42 +91,34 @@ bool IsMarkerLine(std::string_view line) {
 
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
     : memory_(memory), channel_(channel), kernel_(kernel), site_(site) {
-  if (channel_.position < channel_.limit) {
-    may_hold_nul_ = SeeBlock(channel_.buffer.data(), channel_.limit);
-    ClearFrom(channel_.limit, marks_.cr);
-    ClearFrom(channel_.limit, marks_.candidate);
-    holds_nul_ =
-        may_hold_nul_ && std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+  // The block already buffered is marked up to where its data end.
+  if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
+    holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
 }
 
 bool LineReader::SeeBlock(const char* data, std::size_t n) {
   const BlockKernel kernel =
       channel_.buffer.size() == kDiskBufferSize ? kernel_ : PortableBlockKernel();
-  may_hold_nul_ = kernel(data, n, marks_);
-  return may_hold_nul_;
+  alarm_ = kernel(data, n, marks_);
+  return alarm_;
 }
 
 bool LineReader::Fill() {
   if (!FillBuffer(channel_, *this, site_)) return false;
   holds_nul_ = false;
-  if (may_hold_nul_) {
+  if (alarm_) {
     // A 0x1A may have ended the data inside the block.
     if (channel_.limit < channel_.count) {
-      ClearFrom(channel_.limit, marks_.cr);
-      ClearFrom(channel_.limit, marks_.candidate);
+      ClearMarksFrom(channel_.limit, marks_);
     }
     holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
   return true;
 }
 
-std::size_t LineReader::NextCr(std::size_t from) const {
-  return FirstBitFrom(marks_.cr, from, kNone);
-}
-
-std::size_t LineReader::NextCandidate(std::size_t from) const {
-  return FirstBitFrom(marks_.candidate, from, kNone);
+std::size_t LineReader::NextC(std::size_t from) const {
+  return FirstBitFrom(marks_.c, from);
 }
 
 std::size_t LineReader::LastCr(std::size_t from, std::size_t end) const {
@@ -155,18 +137,13 @@ std::size_t LineReader::LastCr(std::size_t from, std::size_t end) const {
   return kNone;
 }
 
-std::size_t LineReader::AfterLineEnd(std::size_t cr) const {
-  return channel_.buffer[cr + 1] == kLf ? cr + 2 : cr + 1;
-}
-
 // A CR whose byte before it in the file is an LF of the line is an ordinary
 // byte; a NUL between them, though dropped, still separates them. The room
 // for the line is checked before every refill of the buffer and when the line
 // is complete, before the look at the byte after its CR, so a line too long
 // for text memory fails with 14 before anything further is read.
 template <typename Line>
-void LineReader::ReadWhole(Line& line) {
-  bool after_lf = false;
+void LineReader::ReadWhole(Line& line, bool after_lf) {
   for (;;) {
     memory_.Require(2 * line.size(), site_);
     if (AtEnd()) return;  // the data end in the middle of the line
@@ -205,88 +182,122 @@ bool LineReader::SkipOneLine() {
   return IsMarkerLine(line.head());
 }
 
-// In place: a line that lies whole in a block without a NUL, ended by a CR
-// that follows no LF and is not the block's last byte (so the look at the
-// byte after it needs no read). A line within a block is shorter than the
-// block, so its room is checked as the rule checks it, at its end.
-std::string_view LineReader::ReadLine() {
+std::string_view LineReader::ReadLineByRule() {
   if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
-  const char* const bytes = channel_.buffer.data();
-  const std::size_t start = channel_.position;
-  const std::size_t cr = NextCr(start);
-  if (!holds_nul_ && cr != kNone && cr + 1 < channel_.limit &&
-      (cr == start || bytes[cr - 1] != kLf)) {
-    memory_.Require(2 * (cr - start), site_);
-    channel_.position = AfterLineEnd(cr);
-    return {bytes + start, cr - start};
-  }
   WholeLine line(line_);
   ReadWhole(line);
   return line_;
 }
 
 // The lines of a block up to its next marker line are taken without a walk:
-// a marker line starts at the start of a line with "C", and every such place
-// but the block's first line start is a candidate of the block's marks. A
-// candidate is a line start when the CR before it (an LF between them, or
-// not) ends a line, which it does unless an LF stands right before it. The
+// a marker line starts with "C", so only the "C"s of the block's marks need a
+// look. A "C" after the reader's position starts a line when the CR before
+// it (an LF between them, or not) ends a line, which it does unless an LF
+// stands right before it. The
 // lines before it lie whole in the block; with twice a block free in text
 // memory none of them can fail for room. Whatever the marks cannot settle
 // (a NUL, an LF before a CR, a line that goes on into the next block) is
 // read by the rule, one line, from that line's start.
 bool LineReader::SkipToMarker() {
-  if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return SkipOneLine();
-  const char* const bytes = channel_.buffer.data();
-  const std::size_t limit = channel_.limit;
-  const auto ends_line = [&](std::size_t cr, std::size_t line_start) {
-    return cr == line_start || bytes[cr - 1] != kLf;
-  };
-  std::size_t start = channel_.position;  // a line start, below the limit
   for (;;) {
-    if (bytes[start] == 'C') {
-      if (start + kMarkerLength > limit) break;
-      if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
-        const std::size_t cr = NextCr(start + kMarkerLength);
-        if (cr == kNone || cr + 1 == limit || !ends_line(cr, start)) break;
-        channel_.position = AfterLineEnd(cr);
-        return true;
+    if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return SkipOneLine();
+    const char* const bytes = channel_.buffer.data();
+    const std::size_t limit = channel_.limit;
+    const auto ends_line = [&](std::size_t cr, std::size_t line_start) {
+      return cr == line_start || bytes[cr - 1] != kLf;
+    };
+    std::size_t start = channel_.position;  // a line start, below the limit
+    bool goes_on = false;  // the line at start is no marker line and goes on past the block
+    for (;;) {
+      if (bytes[start] == 'C') {
+        if (start + kMarkerLength > limit) break;
+        if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
+          const std::size_t cr = NextCr(start + kMarkerLength);
+          if (cr == kNone || cr + 1 == limit || !ends_line(cr, start)) break;
+          channel_.position = AfterLineEnd(cr);
+          return true;
+        }
       }
-    }
-    std::size_t next = NextCandidate(start + 1);
-    bool unsure = false;
-    for (; next != kNone; next = NextCandidate(next + 1)) {
-      std::size_t cr = next - 1;
-      if (bytes[cr] != kCr) {
-        if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
-        cr = next - 2;
+      std::size_t next = NextC(start + 1);
+      bool unsure = false;
+      for (; next != kNone; next = NextC(next + 1)) {
+        std::size_t cr = next - 1;
+        if (bytes[cr] != kCr) {
+          if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
+          cr = next - 2;
+        }
+        unsure = !ends_line(cr, start);
+        break;
       }
-      unsure = !ends_line(cr, start);
+      if (unsure) break;
+      if (next != kNone) {
+        start = next;
+        continue;
+      }
+      // No marker line starts in the rest of the block.
+      const std::size_t last = LastCr(start, limit);
+      if (last == kNone) {
+        goes_on = true;
+        break;
+      }
+      if (!ends_line(last, start)) break;
+      if (last + 1 == limit) {
+        // The byte after the CR is in the next block: the rule reads the
+        // line that the CR ends, from its start.
+        const std::size_t before = LastCr(start, last);
+        if (before != kNone && ends_line(before, start)) start = AfterLineEnd(before);
+        break;
+      }
+      start = AfterLineEnd(last);
+      if (start == limit) {
+        channel_.position = start;
+        return false;
+      }
+      goes_on = true;
       break;
     }
-    if (unsure) break;
-    if (next != kNone) {
-      start = next;
-      continue;
-    }
-    // No marker line starts in the rest of the block.
-    const std::size_t last = LastCr(start, limit);
-    if (last == kNone || !ends_line(last, start)) break;
-    if (last + 1 == limit) {
-      // The byte after the CR is in the next block: the rule reads the line
-      // that the CR ends, from its start.
-      const std::size_t before = LastCr(start, last);
-      if (before != kNone && ends_line(before, start)) start = AfterLineEnd(before);
-      break;
-    }
-    start = AfterLineEnd(last);
-    if (start == limit) {
+    if (!goes_on) {
       channel_.position = start;
+      return SkipOneLine();
+    }
+    if (!TakeLineGoingOn(start)) return false;
+  }
+}
+
+// As the rule reads it: the room is checked before each refill and at the
+// line's end; whatever the marks cannot settle goes to the rule, which goes
+// on with the line from where it stands.
+bool LineReader::TakeLineGoingOn(std::size_t start) {
+  std::size_t length = channel_.limit - start;
+  bool after_lf = channel_.buffer[channel_.limit - 1] == kLf;
+  channel_.position = channel_.limit;
+  for (;;) {
+    memory_.Require(2 * length, site_);
+    if (!Fill()) return false;
+    const char* const bytes = channel_.buffer.data();
+    const std::size_t cr = NextCr(0);
+    if (holds_nul_ || (after_lf && bytes[0] == kCr) ||
+        (cr != kNone && cr > 0 && bytes[cr - 1] == kLf)) {
+      MeasuredLine line(length);
+      ReadWhole(line, after_lf);
       return false;
     }
-    break;
+    if (cr == kNone) {
+      length += channel_.limit;
+      after_lf = bytes[channel_.limit - 1] == kLf;
+      channel_.position = channel_.limit;
+      continue;
+    }
+    length += cr;
+    memory_.Require(2 * length, site_);
+    channel_.position = cr + 1;
+    if (cr + 1 == channel_.limit) {
+      if (!AtEnd() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+      return false;
+    }
+    if (bytes[cr + 1] == kLf) ++channel_.position;
+    return channel_.position < channel_.limit;
   }
-  channel_.position = start;
-  return SkipOneLine();
 }
 
 }  // namespace brindlex

@@ -8,7 +8,10 @@
 #ifndef BRINDLEX_LOG_LINE_READER_H_
 #define BRINDLEX_LOG_LINE_READER_H_
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,7 +45,23 @@ class LineReader final : private BlockObserver {
   // reader's own storage; valid until the next read. Raises 62 when no byte
   // of data remains, 14 when the line does not fit in text memory (checked
   // before every refill and once the line is complete).
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    // In place: a line that lies whole in a block without a NUL, ended by a
+    // CR that follows no LF and is not the block's last byte (so the look at
+    // the byte after it needs no read). Such a line is shorter than a block,
+    // so its room is checked as the rule checks it, once, at its end. (Once
+    // the data have ended the marks are stale and the limit is 0.)
+    const std::size_t start = channel_.position;
+    const std::size_t cr = NextCr(start);
+    const char* const bytes = channel_.buffer.data();
+    if (cr != kNone && cr + 1 < channel_.limit && !holds_nul_ &&
+        (cr == start || bytes[cr - 1] != '\n')) {
+      memory_.Require(2 * (cr - start), site_);
+      channel_.position = AfterLineEnd(cr);
+      return {bytes + start, cr - start};
+    }
+    return ReadLineByRule();
+  }
 
   // Reads lines, each only measured, up to and including the first marker
   // line (then true), or up to a line that is not one (then false); each is
@@ -52,20 +71,43 @@ class LineReader final : private BlockObserver {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  // The first set bit at or after `from`, or kNone.
+  static std::size_t FirstBitFrom(const std::array<std::uint64_t, BlockMarks::kWords>& bits,
+                                  std::size_t from) {
+    std::size_t word = from / BlockMarks::kWordBits;
+    if (word >= bits.size()) return kNone;
+    std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % BlockMarks::kWordBits));
+    while (left == 0) {
+      if (++word == bits.size()) return kNone;
+      left = bits[word];
+    }
+    return word * BlockMarks::kWordBits + static_cast<std::size_t>(std::countr_zero(left));
+  }
+
   bool SeeBlock(const char* data, std::size_t n) override;
   // Refills the empty buffer through SeeBlock; false at the end of the data.
   bool Fill();
   // The first CR at or after `from`, or kNone.
-  std::size_t NextCr(std::size_t from) const;
+  std::size_t NextCr(std::size_t from) const { return FirstBitFrom(marks_.cr, from); }
   // The last CR at or after `from` and before `end`, or kNone.
   std::size_t LastCr(std::size_t from, std::size_t end) const;
-  // The first candidate at or after `from`, or kNone.
-  std::size_t NextCandidate(std::size_t from) const;
+  // The first "C" at or after `from`, or kNone.
+  std::size_t NextC(std::size_t from) const;
   // The offset after the line end of the CR at `cr`: an LF after it goes too.
-  std::size_t AfterLineEnd(std::size_t cr) const;
-  // The one line rule, from the position on. REQUIRES: !AtEnd().
+  std::size_t AfterLineEnd(std::size_t cr) const {
+    return channel_.buffer[cr + 1] == '\n' ? cr + 2 : cr + 1;
+  }
+  // ReadLine of a line that the fast way does not take.
+  std::string_view ReadLineByRule();
+  // The one line rule, from the position on, for a line that holds `line`
+  // so far (its last byte an LF when after_lf is set). REQUIRES: !AtEnd()
+  // for a line that holds nothing yet.
   template <typename Line>
-  void ReadWhole(Line& line);
+  void ReadWhole(Line& line, bool after_lf = false);
+  // Takes the rest of the line from `start`, no marker line, which goes on
+  // past the block; true when the reader then stands at a line start in a
+  // block that holds more data.
+  bool TakeLineGoingOn(std::size_t start);
   // One line by the rule, measured only; true when it is a marker line.
   bool SkipOneLine();
 
@@ -74,9 +116,9 @@ class LineReader final : private BlockObserver {
   BlockKernel kernel_;
   CallSite site_;
   BlockMarks marks_;
-  bool may_hold_nul_ = false;  // the kernel's alarm for the block now buffered
-  bool holds_nul_ = false;     // the block's data hold a NUL byte
-  std::string line_;           // lines that do not lie whole in the buffer
+  bool alarm_ = false;      // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
+  bool holds_nul_ = false;  // the block's data hold a NUL byte
+  std::string line_;        // lines that do not lie whole in the buffer
 };
 
 }  // namespace brindlex

@@ -7,16 +7,57 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/call_site.h"
+#include "runtime/copy_bytes.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {
 
 inline constexpr int kMaxSlots = 20;
 
+class RecentCallers;
+void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry, CallSite site);
+
+// One kept entry text. Its bytes stand in the entry itself when they are
+// few, as nearly all are, so that keeping an entry is one short copy.
+class KeptEntry {
+ public:
+  std::string_view view() const { return {size_ <= kInline ? inline_ : spill_.data(), size_}; }
+  std::size_t size() const { return size_; }
+  std::string bytes() const { return std::string(view()); }
+
+ private:
+  friend void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
+                        CallSite site);
+  static constexpr std::size_t kInline = 96;
+
+  void Assign(std::string_view bytes) {
+    if (bytes.size() <= kInline) {
+      CopyBytes(inline_, bytes.data(), bytes.size());
+      size_ = bytes.size();
+    } else {
+      AssignLong(bytes);
+    }
+  }
+  void AssignLong(std::string_view bytes);
+
+  std::size_t size_ = 0;
+  char inline_[kInline] = {};
+  std::string spill_;
+};
+
 class RecentCallers {
  public:
+  RecentCallers() = default;
+  RecentCallers(const RecentCallers&) = delete;
+  RecentCallers& operator=(const RecentCallers&) = delete;
+  // The kept entries are given back to text memory.
+  ~RecentCallers() {
+    if (memory_ != nullptr) memory_->Release(held_);
+  }
+
   // How many entries are kept; a negative value keeps none, as 0 does. Set
   // before the first entry is added.
   std::int16_t Capacity = 0;
@@ -24,15 +65,15 @@ class RecentCallers {
 
   // Slot k, 1 to Count: slot 1 holds the oldest kept entry, slot Count the
   // newest. REQUIRES: 1 <= k <= Count.
-  const HeldText& Slot(int k) const { return ring_[RingIndex(static_cast<std::size_t>(k - 1))]; }
+  const KeptEntry& Slot(int k) const { return ring_[RingIndex(static_cast<std::size_t>(k - 1))]; }
 
  private:
-  friend void AddCaller(RecentCallers& callers, TextMemory& memory, std::string& entry,
+  friend void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
                         CallSite site);
 
   // The slots in use go round the first RingSize() places of the ring: when
   // a full list drops its oldest entry nothing moves; the newest takes the
-  // place, and the storage, that the oldest leaves.
+  // place that the oldest leaves.
   std::size_t RingSize() const {
     return Capacity >= 1 && Capacity < kMaxSlots ? static_cast<std::size_t>(Capacity) : kMaxSlots;
   }
@@ -42,30 +83,37 @@ class RecentCallers {
     return at >= RingSize() ? at - RingSize() : at;
   }
 
-  std::array<HeldText, kMaxSlots> ring_;
+  std::array<KeptEntry, kMaxSlots> ring_;
   std::size_t oldest_ = 0;
+  TextMemory* memory_ = nullptr;  // where the kept entries are held
+  std::size_t held_ = 0;          // the bytes of the kept entries
 };
 
-// Appends the entry text whose bytes are in `entry`; a full list drops its
-// oldest entry first; a list of Capacity 0 or less discards it. The entry is
-// held in text memory from now on (14 "Out of string space" at the site when
-// it does not fit); `entry` gets back storage, its content unspecified, for
-// the next entry to be built in. The list has 20 slots whatever Capacity
-// says: a larger value (which the configuration's limit never lets through)
-// keeps 20.
-inline void AddCaller(RecentCallers& callers, TextMemory& memory, std::string& entry,
+// Appends the entry text; a full list drops its oldest entry first; a list
+// of Capacity 0 or less discards it. The entry is held in text memory from
+// now on (14 "Out of string space" at the site when it does not fit; a full
+// list takes the new entry before it gives the oldest back). The list has 20
+// slots whatever Capacity says: a larger value (which the configuration's
+// limit never lets through) keeps 20.
+inline void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
                       CallSite site = CallSite()) {
   if (callers.Count < callers.Capacity && callers.Count < kMaxSlots) {
-    callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))].Exchange(memory,
-                                                                                       entry, site);
+    memory.Acquire(entry.size(), site);
+    callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))].Assign(entry);
     ++callers.Count;
   } else if (callers.Capacity >= 1) {
-    // Full: the new entry is taken before the oldest is given back.
-    callers.ring_[callers.oldest_].Exchange(memory, entry, site);
-    callers.oldest_ = callers.RingIndex(1 % callers.RingSize());
+    KeptEntry& oldest = callers.ring_[callers.oldest_];
+    memory.Acquire(entry.size(), site);
+    memory.Release(oldest.size());
+    callers.held_ -= oldest.size();
+    oldest.Assign(entry);
+    callers.oldest_ = callers.oldest_ + 1 == callers.RingSize() ? 0 : callers.oldest_ + 1;
   } else {
     memory.Require(entry.size(), site);
+    return;
   }
+  callers.held_ += entry.size();
+  callers.memory_ = &memory;
 }
 
 }  // namespace brindlex

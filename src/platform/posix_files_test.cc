@@ -1,0 +1,351 @@
+// The POSIX platform's files: opens and their refusals, locks, reads, writes,
+// the cut, devices and FIFOs, and the limits of the system.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <ios>
+#include <string>
+#include <thread>
+
+#include "platform/posix_testing.h"
+
+namespace brindlex::platform {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+// Another process that holds a lock on a file while the object lives.
+class LockHolder {
+ public:
+  enum class Kind { kRecordRead, kRecordWrite, kFlockShared, kFlockExclusive };
+
+  LockHolder(const std::string& path, Kind kind) {
+    if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready_[0]);
+      close(release_[1]);
+      char answer = Take(path, kind) ? 'y' : 'n';
+      if (write(ready_[1], &answer, 1) != 1) _exit(1);
+      while (read(release_[0], &answer, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready_[1]);
+    close(release_[0]);
+    char answer = 'n';
+    locked_ = read(ready_[0], &answer, 1) == 1 && answer == 'y';
+  }
+
+  ~LockHolder() {
+    close(release_[1]);
+    close(ready_[0]);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+
+  bool locked() const { return locked_; }
+
+ private:
+  static bool Take(const std::string& path, Kind kind) {
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return false;
+    if (kind == Kind::kFlockShared) return flock(fd, LOCK_SH | LOCK_NB) == 0;
+    if (kind == Kind::kFlockExclusive) return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct flock range {};
+    range.l_type = static_cast<short>(kind == Kind::kRecordRead ? F_RDLCK : F_WRLCK);
+    range.l_whence = SEEK_SET;
+    return fcntl(fd, F_SETLK, &range) == 0;
+  }
+
+  int ready_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(PosixPlatformTest, OpenRefusalsNameTheirReason) {
+  WriteFileBytes(dir_ / "file.txt", "data");
+  ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+  struct Case {
+    const char* path;
+    Condition expected;
+  } const cases[] = {
+      {"missing.txt", Condition::kFileNotFound},
+      {"dangling", Condition::kFileNotFound},
+      {"sub/missing.txt", Condition::kFileNotFound},
+      {"nodir/missing.txt", Condition::kPathNotFound},
+      {"nodir/deeper/missing.txt", Condition::kPathNotFound},
+      {"file.txt/x", Condition::kPathNotFound},
+      {"sub", Condition::kIsDirectory},
+  };
+  for (const Case& c : cases) {
+    for (const bool for_writing : {false, true}) {
+      EXPECT_EQ(Name(OpenAndClose(dir_ / c.path, for_writing)), Name(c.expected))
+          << c.path << (for_writing ? " for writing" : " for reading");
+    }
+  }
+}
+
+// Drops the capabilities that let root pass over permission bits, so that
+// they bind this process as they bind any other user.
+bool DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    data[capability / 32].effective &= ~(1U << (capability % 32));
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
+  // No write bit for anybody is the read-only attribute: writing is refused
+  // for every user, root included, and the file keeps its bytes.
+  for (const mode_t mode : {mode_t{0444}, mode_t{0500}, mode_t{0}}) {
+    const std::string path = dir_ / "readonly";
+    WriteFileBytes(path, "keep");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(Name(OpenAndClose(path, true)), "kAccessDenied") << std::oct << mode;
+    // Readable again first: a user other than root cannot read mode 0.
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
+  }
+  // Any one write bit takes the attribute away (root needs none of its
+  // own); a read-only directory stays a directory.
+  ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0002), 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), "kOk");
+  }
+  ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0555), 0);
+  EXPECT_EQ(Name(OpenAndClose(dir_ / "sub", true)), "kIsDirectory");
+
+  // Reading is refused by the permission bits themselves.
+  ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0), 0);
+  EXPECT_EQ(InChild([&] {
+              if (!DropPermissionOverride()) return 100;
+              return static_cast<int>(OpenAndClose(dir_ / "readonly", false));
+            }),
+            static_cast<int>(Condition::kAccessDenied));
+}
+
+TEST_F(PosixPlatformTest, CreateFileMakesAnEmptyFileOnlyWhereNoneIs) {
+  EXPECT_EQ(Name(os_->CreateFile(dir_ / "new.txt")), "kOk");
+  EXPECT_TRUE(testing::FileExists(dir_ / "new.txt"));
+  EXPECT_EQ(ReadFileBytes(dir_ / "new.txt"), "");
+
+  WriteFileBytes(dir_ / "old.txt", "keep");
+  EXPECT_EQ(Name(os_->CreateFile(dir_ / "old.txt")), "kIoError");
+  EXPECT_EQ(ReadFileBytes(dir_ / "old.txt"), "keep");
+
+  EXPECT_EQ(Name(os_->CreateFile(dir_ / "nodir/new.txt")), "kPathNotFound");
+}
+
+TEST_F(PosixPlatformTest, WritingKeepsContentAndTruncateCutsAndRewinds) {
+  const std::string path = dir_ / "report.txt";
+  WriteFileBytes(path, "hello world");
+  OpenedFile file;
+  ASSERT_EQ(Name(os_->OpenForWriting(path, &file)), "kOk");
+  EXPECT_FALSE(file.character_device);
+  std::size_t stored = 0;
+  ASSERT_EQ(Name(os_->Write(file.handle, std::string_view("HE"), &stored)), "kOk");
+  EXPECT_EQ(stored, 2u);
+  ASSERT_EQ(Name(os_->Close(file.handle)), "kOk");
+  EXPECT_EQ(ReadFileBytes(path), "HEllo world");
+
+  ASSERT_EQ(Name(os_->OpenForWriting(path, &file)), "kOk");
+  ASSERT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kOk");
+  ASSERT_EQ(Name(os_->Truncate(file.handle)), "kOk");
+  ASSERT_EQ(Name(os_->Write(file.handle, std::string_view("z\x1a"), &stored)), "kOk");
+  ASSERT_EQ(Name(os_->Close(file.handle)), "kOk");
+  EXPECT_EQ(ReadFileBytes(path), std::string("z\x1a"));
+}
+
+TEST_F(PosixPlatformTest, ReadDeliversBytesThenZeroAtTheEnd) {
+  const std::string bytes("a\r\n\0\x1a\xff", 6);
+  WriteFileBytes(dir_ / "log", bytes);
+  OpenedFile file;
+  ASSERT_EQ(Name(os_->OpenForReading(dir_ / "log", &file)), "kOk");
+  char buffer[512];
+  std::size_t got = 0;
+  ASSERT_EQ(Name(os_->Read(file.handle, buffer, &got)), "kOk");
+  EXPECT_EQ(std::string(buffer, got), bytes);
+  ASSERT_EQ(Name(os_->Read(file.handle, buffer, &got)), "kOk");
+  EXPECT_EQ(got, 0u);
+  os_->Close(file.handle);
+}
+
+TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
+  OpenedFile file;
+  ASSERT_EQ(Name(os_->OpenForWriting("/dev/null", &file)), "kOk");
+  EXPECT_TRUE(file.character_device);
+  EXPECT_EQ(Name(os_->SetRawMode(file.handle)), "kOk");
+  EXPECT_EQ(Name(os_->Truncate(file.handle)), "kOk");
+  os_->Close(file.handle);
+
+  // Each end waits for the other, as every reader and writer of a FIFO does;
+  // reading goes on until the writer closes. 1: a failed open, 2: wrong bytes.
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(InChild([&] {
+              alarm(60);
+              std::thread writer([&] {
+                const int fd = open(fifo.c_str(), O_WRONLY);
+                EXPECT_EQ(write(fd, "k", 1), 1);
+                close(fd);
+              });
+              OpenedFile reading;
+              if (os_->OpenForReading(fifo, &reading) != Condition::kOk) return 1;
+              writer.join();
+              char bytes[2] = {};
+              std::size_t got = 0;
+              os_->Read(reading.handle, std::span<char>(bytes, 1), &got);
+              if (got != 1 || bytes[0] != 'k' || !reading.character_device) return 2;
+              os_->Read(reading.handle, std::span<char>(bytes, 1), &got);
+              os_->Close(reading.handle);
+              return got == 0 ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(InChild([&] {
+              alarm(60);
+              std::string bytes;
+              std::thread reader([&] {
+                const int fd = open(fifo.c_str(), O_RDONLY);
+                char byte = 0;
+                while (read(fd, &byte, 1) == 1) bytes += byte;
+                close(fd);
+              });
+              OpenedFile writing;
+              if (os_->OpenForWriting(fifo, &writing) != Condition::kOk) return 1;
+              std::size_t stored = 0;
+              os_->Write(writing.handle, std::string_view("ok"), &stored);
+              os_->Close(writing.handle);
+              reader.join();
+              return bytes == "ok" ? 0 : 2;
+            }),
+            0);
+}
+
+TEST_F(PosixPlatformTest, LocksOfAnotherProcessRefuseTheirAccess) {
+  using Kind = LockHolder::Kind;
+  struct Case {
+    Kind kind;
+    const char* name;
+    Condition reading;
+    Condition writing;
+  } const cases[] = {
+      {Kind::kRecordWrite, "fcntl write lock", Condition::kLockConflict, Condition::kLockConflict},
+      {Kind::kRecordRead, "fcntl read lock", Condition::kOk, Condition::kLockConflict},
+      {Kind::kFlockExclusive, "exclusive flock", Condition::kLockConflict,
+       Condition::kLockConflict},
+      {Kind::kFlockShared, "shared flock", Condition::kOk, Condition::kLockConflict},
+  };
+  const std::string path = dir_ / "shared.dat";
+  WriteFileBytes(path, "data");
+  for (const Case& c : cases) {
+    LockHolder holder(path, c.kind);
+    ASSERT_TRUE(holder.locked()) << c.name;
+    EXPECT_EQ(Name(OpenAndClose(path, false)), Name(c.reading)) << c.name;
+    EXPECT_EQ(Name(OpenAndClose(path, true)), Name(c.writing)) << c.name;
+  }
+}
+
+TEST_F(PosixPlatformTest, AnOpenHandleKeepsNoLock) {
+  const std::string path = dir_ / "shared.dat";
+  WriteFileBytes(path, "data");
+  OpenedFile reading;
+  OpenedFile writing;
+  ASSERT_EQ(Name(os_->OpenForReading(path, &reading)), "kOk");
+  ASSERT_EQ(Name(os_->OpenForWriting(path, &writing)), "kOk");
+  EXPECT_TRUE(LockHolder(path, LockHolder::Kind::kRecordWrite).locked());
+  EXPECT_TRUE(LockHolder(path, LockHolder::Kind::kFlockExclusive).locked());
+  os_->Close(reading.handle);
+  os_->Close(writing.handle);
+}
+
+TEST_F(PosixPlatformTest, NoFreeHandleIsTooManyFiles) {
+  const std::string existing = dir_ / "existing";
+  WriteFileBytes(existing, "x");
+  struct Case {
+    const char* name;
+    std::function<Condition(Platform&)> call;
+  } const cases[] = {
+      {"OpenForReading",
+       [&](Platform& os) {
+         OpenedFile file;
+         return os.OpenForReading(existing, &file);
+       }},
+      {"OpenForWriting",
+       [&](Platform& os) {
+         OpenedFile file;
+         return os.OpenForWriting(existing, &file);
+       }},
+      {"CreateFile", [&](Platform& os) { return os.CreateFile(dir_ / "new"); }},
+      {"OpenStandardStream",
+       [&](Platform& os) {
+         OpenedFile file;
+         return os.OpenStandardStream(StandardStream::kOutput, &file);
+       }},
+  };
+  for (const Case& c : cases) {
+    const int status = InChild([&] {
+      auto os = NewPlatform();
+      const rlimit limit{32, 32};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 100;
+      OpenedFile file;
+      for (int opened = 0; opened < 64; ++opened) {
+        if (os->OpenForReading("/dev/null", &file) != Condition::kOk) break;
+      }
+      return static_cast<int>(c.call(*os));
+    });
+    EXPECT_EQ(status, static_cast<int>(Condition::kTooManyFiles)) << c.name;
+  }
+}
+
+// A device that is always full: the system's "no space left", on a character
+// device as on a disk.
+TEST_F(PosixPlatformTest, NoSpaceLeftIsDiskFull) {
+  OpenedFile file;
+  if (OpenAndClose("/dev/full", true) != Condition::kOk) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(Name(os_->OpenForWriting("/dev/full", &file)), "kOk");
+  std::size_t stored = 99;
+  EXPECT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kDiskFull");
+  EXPECT_EQ(stored, 0u);
+  os_->Close(file.handle);
+}
+
+TEST_F(PosixPlatformTest, FileSizeLimitIsDiskFullWithTheStoredCount) {
+  const std::string path = dir_ / "big.txt";
+  WriteFileBytes(path, "");
+  // 1: killed by nothing but the wrong condition; 2, 3: wrong stored count.
+  const int status = InChild([&] {
+    signal(SIGXFSZ, SIG_DFL);
+    auto os = NewPlatform();
+    const rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+    OpenedFile file;
+    if (os->OpenForWriting(path, &file) != Condition::kOk) return 101;
+    const std::string bytes(1500, 'x');
+    std::size_t stored = 0;
+    if (os->Write(file.handle, bytes, &stored) != Condition::kDiskFull) return 1;
+    if (stored != 1000) return 2;
+    if (os->Write(file.handle, std::string_view("y"), &stored) != Condition::kDiskFull) return 1;
+    if (stored != 0) return 3;
+    os->Close(file.handle);
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFileBytes(path), std::string(1000, 'x'));
+}
+
+}  // namespace
+}  // namespace brindlex::platform
