@@ -19,7 +19,7 @@ small=$drives/e
 
 cleanup() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  if mountpoint -q "$small"; then umount "$small" || true; fi
+  if mountpoint -q "$small"; then umount "$small" && rmdir "$small" || true; fi
 }
 trap cleanup EXIT
 
