@@ -23,7 +23,8 @@ enum class Call {
   kLockProbe,       // flock() without waiting
   kRead,
   kWrite,          // write() and ftruncate()
-  kListDirectory,  // opendir() and readdir()
+  kOpenDirectory,  // opendir()
+  kReadDirectory,  // readdir()
 };
 
 // Whether the directory that would hold the last component of path exists,
@@ -56,10 +57,13 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
         case EAGAIN: return Condition::kLockConflict;
         default: return Condition::kIoError;
       }
-    case Call::kListDirectory:
+    case Call::kOpenDirectory:
+    case Call::kReadDirectory:
       switch (error_number) {
         case ENOENT:
-        case ENOTDIR: return Condition::kPathNotFound;
+        case ENOTDIR:
+          // Once open, the directory exists: failing to read it is no answer.
+          return call == Call::kOpenDirectory ? Condition::kPathNotFound : Condition::kIoError;
         case EMFILE:
         case ENFILE: return Condition::kTooManyFiles;
         case EACCES:
@@ -262,8 +266,8 @@ Condition Truncate(Handle handle) {
                                                                            : Condition::kIoError;
 }
 
-Condition DirectoryReadCondition(int error_number) {
-  return PosixCondition(Call::kListDirectory, error_number);
+Condition DirectoryReadCondition(int error_number, bool opened) {
+  return PosixCondition(opened ? Call::kReadDirectory : Call::kOpenDirectory, error_number);
 }
 
 }  // namespace brindlex::platform::posix

@@ -22,9 +22,9 @@ Condition Read(Handle handle, std::span<char> into, std::size_t* got);
 Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored);
 Condition Truncate(Handle handle);
 
-// Why a directory could not be listed, from opendir()'s or readdir()'s
-// errno: kPathNotFound when there is no such directory.
-Condition DirectoryReadCondition(int error_number);
+// Why a directory could not be listed, from the errno of opendir() or, once
+// it is open, of readdir(): kPathNotFound when there is no such directory.
+Condition DirectoryReadCondition(int error_number, bool opened);
 
 // Closes a descriptor. On Linux the descriptor is released even when close()
 // is interrupted, so EINTR is a completed close and is never repeated.

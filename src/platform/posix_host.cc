@@ -25,7 +25,7 @@ class Directories final : public DirectoryReader {
 
   Condition ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
     DIR* dir = RetryInterrupted([&] { return opendir(directory.c_str()); });
-    if (dir == nullptr) return DirectoryReadCondition(errno);
+    if (dir == nullptr) return DirectoryReadCondition(errno, false);
     names->clear();
     int error_number = 0;
     for (;;) {
@@ -38,7 +38,7 @@ class Directories final : public DirectoryReader {
       if (name != "." && name != "..") names->emplace_back(name);
     }
     closedir(dir);
-    return error_number == 0 ? Condition::kOk : DirectoryReadCondition(error_number);
+    return error_number == 0 ? Condition::kOk : DirectoryReadCondition(error_number, true);
   }
 };
 
