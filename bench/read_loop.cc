@@ -1,11 +1,9 @@
-// brindlex_readloop: reads a file through 512-byte read() calls and does
-// nothing else: the floor of what reading the caller log costs, for the
-// benchmark to compare the scan with.
+// brindlex_readloop: reads a file through 512-byte reads and does nothing
+// else: the floor of what reading the caller log costs, for the benchmark to
+// compare the scan with. The stream is unbuffered, so each 512-byte read
+// asked of it is one read of the operating system.
 //
 //   brindlex_readloop FILE
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -13,20 +11,19 @@ int main(int argc, char** argv) {
     std::fputs("usage: brindlex_readloop FILE\n", stderr);
     return 2;
   }
-  const int fd = open(argv[1], O_RDONLY);
-  if (fd < 0) {
+  std::FILE* file = std::fopen(argv[1], "rb");
+  if (file == nullptr || std::setvbuf(file, nullptr, _IONBF, 0) != 0) {
     std::perror(argv[1]);
     return 1;
   }
   char buffer[512];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      std::perror(argv[1]);
-      return 1;
-    }
-    if (got == 0) break;
+  while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {
   }
-  close(fd);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    std::perror(argv[1]);
+    return 1;
+  }
   return 0;
 }

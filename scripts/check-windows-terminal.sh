@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # brindlex.exe under wine at a terminal (a tmux pane): the screen form shows
-# code page 437 glyphs as the terminal's characters, and after an error the
-# key wait holds the program until a key comes, then it exits 255.
+# code page 437 glyphs as the terminal's characters, a report written to CON
+# keeps its line ends, and after an error the key wait holds the program
+# until a key comes, then it exits 255.
 # Usage: scripts/check-windows-terminal.sh WINEPREFIX BRINDLEX.EXE
 set -euo pipefail
 
@@ -46,6 +47,16 @@ rule=$(printf '─%.0s' $(seq 60))
 wait_for screen "$rule" || fail "the report's rule line did not appear" screen
 wait_for screen "■ Brindlex - last callers list generator" || fail "no banner glyph" screen
 wait_for screen "Main Board - last 1 callers" || fail "no title line" screen
+
+# The report written to CON, the console device: its bytes, with its line
+# ends acting, so the rule lines stand alone.
+mkdir "$work/con"
+printf 'callers.log\r\nCON\r\n"Main Board"\r\n10\r\n' >"$work/con/brindlex.dat"
+cp "$work/screen/callers.log" "$work/con/"
+start con "$work/con"
+wait_for con "Main Board - last 1 callers" || fail "the report did not reach CON" con
+[ "$(tmux -L "$socket" capture-pane -p -t con | grep -cx "$rule")" -eq 3 ] ||
+  fail "the report's three rule lines on CON are not lines of their own" con
 
 # An error at a terminal waits for a key.
 mkdir "$work/key"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The example board run by the Linux program and by brindlex.exe under wine,
 # standard output redirected: both write the same console bytes and the
-# same report bytes, and both exit 0.
+# same report bytes, and both exit 0. Then the board-event script for Windows
+# (examples/windows/brindlex-event.cmd) publishes that report, and after a
+# failed run leaves the published copy as it was.
 # Usage: scripts/compare-windows-example.sh LINUX-PROGRAM WINEPREFIX BRINDLEX.EXE
 set -euo pipefail
 
@@ -23,4 +25,21 @@ done
 cmp "$work/linux.out" "$work/windows.out"
 report=$(sed -n 2p "$work/linux/brindlex.dat" | tr -d '\r')
 cmp "$work/linux/$report" "$work/windows/$report"
-echo "example board: $(wc -c <"$work/linux.out") console bytes and $(wc -c <"$work/linux/$report") report bytes, the same on both systems"
+# The event script, beside brindlex.exe as in the zip.
+mkdir "$work/bin" "$work/event" "$work/broken"
+cp "$exe" "$here/../examples/windows/brindlex-event.cmd" "$work/bin/"
+cp "$here/../examples/board/brindlex.dat" "$here/../examples/board/callers.log" "$work/event/"
+event() {
+  (cd "$work" && "$here/wine-run.sh" "$prefix" cmd /c 'bin\brindlex-event.cmd' "$@" </dev/null)
+}
+event event published.txt >/dev/null ||
+  { echo "compare-windows-example: the event script failed" >&2; exit 1; }
+cmp "$work/linux/$report" "$work/published.txt"
+status=0
+event broken published.txt >"$work/broken.out" || status=$?
+[ "$status" -eq 255 ] ||
+  { echo "compare-windows-example: the event script's failed run gave $status, not 255" >&2; exit 1; }
+grep -q "brindlex failed in broken (exit status 255)" "$work/broken.out"
+cmp "$work/linux/$report" "$work/published.txt"
+
+echo "example board: $(wc -c <"$work/linux.out") console bytes and $(wc -c <"$work/linux/$report") report bytes, the same on both systems; the event script publishes it"

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 # The Windows build (the windows presets): the mingw-w64 cross compiler, wine
-# to run its tests, GoogleTest's sources to build it for the target, and tmux
-# for the terminal check.
-windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest tmux)
+# to run its tests, GoogleTest's sources to build it for the target, tmux for
+# the terminal check, and groff and zip for the zip with its plain-text manual.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest tmux groff-base zip)
 
 case "${1:-build}" in
   build) packages=(cmake g++ ninja-build) ;;

@@ -2,8 +2,9 @@
 # Builds the Windows preset and runs its tests under wine in a fresh prefix:
 # the wine server is started before CTest and stopped after, whatever
 # happens. As root, drive E: is a 64 KiB tmpfs, for the disk-full cases.
-# Then brindlex.exe at a terminal (tmux), and the example board against the
-# Linux program when build/default has one.
+# Then brindlex.exe at a terminal (tmux), the example board against the
+# Linux program when build/default has one, and the zip (cpack): what it holds
+# and that brindlex.exe imports nothing but the system's own DLLs.
 # Usage: scripts/test-windows.sh [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ small=$drives/e
 
 cleanup() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  if mountpoint -q "$small"; then umount "$small" || true; fi
+  if mountpoint -q "$small"; then umount "$small" && rmdir "$small" || true; fi
 }
 trap cleanup EXIT
 
@@ -44,3 +45,19 @@ if [ -x build/default/brindlex ]; then
 else
   echo "example board: not compared (build/default/brindlex is not built)"
 fi
+
+imports=$(x86_64-w64-mingw32-objdump -p "$build/brindlex.exe" | sed -n 's/^\s*DLL Name: //p' | sort)
+for dll in $imports; do
+  case $dll in
+    KERNEL32.dll | msvcrt.dll | ADVAPI32.dll) ;;
+    *) echo "brindlex.exe imports $dll, which is no system DLL" >&2; exit 1 ;;
+  esac
+done
+(cd "$build" && cpack >/dev/null)
+zip=$(ls "$build"/brindlex-*-windows-x86_64.zip)
+listing=$(cmake -E tar tf "$zip")
+for member in brindlex.exe brindlex.txt README.md copyright brindlex-event.cmd \
+  board/brindlex.dat board/callers.log; do
+  grep -q "/$member\$" <<<"$listing" || { echo "$zip lacks $member" >&2; exit 1; }
+done
+echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the board, the event script"

@@ -53,6 +53,7 @@ struct File {
 struct Case {
   const char* what;
   std::vector<File> files = {};       // written before the run
+  const char* folder = nullptr;       // a folder made before the run
   const char* read_only = nullptr;    // a file made read-only
   const char* hard_link = nullptr;    // a hard link of that name ...
   const char* link_target = nullptr;  // ... to this file
@@ -106,6 +107,12 @@ TEST(BothSystemsEndToEnd, BoardRuns) {
        .files = {{"brindlex.dat", Settings("callers.log", "nul.txt")}, {"callers.log", kLog}},
        .output = Quoted(kStart) + reading_log + Quoted("\xFE Writing --> nul.txt\r\n"),
        .names = {"brindlex.dat", "callers.log"}},
+      {.what = "a folder named as the report is refused",
+       .files = {{"brindlex.dat", Settings("callers.log", "reports")}, {"callers.log", kLog}},
+       .folder = "reports",
+       .exit_status = 255,
+       .output = Quoted(kStart) + reading_log + ErrorLine("Path/File access error"),
+       .names = {"brindlex.dat", "callers.log", "reports"}},
       {.what = "the report named as the caller log is already open",
        .files = {{"brindlex.dat", Settings("callers.log", "CALLERS.LOG")}, {"callers.log", kLog}},
        .exit_status = 255,
@@ -124,6 +131,7 @@ TEST(BothSystemsEndToEnd, BoardRuns) {
   for (const Case& c : cases) {
     TempDir dir;
     for (const File& file : c.files) WriteFileBytes(dir / file.name, file.content);
+    if (c.folder != nullptr) std::filesystem::create_directory(dir / c.folder);
     if (c.hard_link != nullptr) {
       std::filesystem::create_hard_link(dir / c.link_target, dir / c.hard_link);
     }

@@ -84,6 +84,19 @@ TEST(WindowsEndToEnd, AMissingDriveIsUnavailable) {
   EXPECT_TRUE(EndsWithError(result.output, "Device unavailable")) << result.output;
 }
 
+TEST(WindowsEndToEnd, ADeviceTheSystemLacksIsUnavailableAndNoFileAppears) {
+  // The test prefix maps no COM3 and no printer port.
+  for (const char* report : {"COM3", "lpt2.txt", "LPT3:"}) {
+    TempDir board;
+    WriteFileBytes(board / "callers.log", Log(3));
+    WriteFileBytes(board / "brindlex.dat", Settings("callers.log", report));
+    const RunResult result = RunBrindlex(board.path());
+    EXPECT_EQ(result.exit_status, 255) << report;
+    EXPECT_TRUE(EndsWithError(result.output, "Device unavailable")) << report << result.output;
+    EXPECT_FALSE(FileExists(board / report)) << report;
+  }
+}
+
 TEST(WindowsEndToEnd, TheSameFileThroughAnAliasDriveIsAlreadyOpen) {
   ASSERT_TRUE(DriveExists("D:\\") && DriveExists("F:\\"));
   TempDir board("D:/");
@@ -141,7 +154,9 @@ TEST(WindowsEndToEnd, AFullDiskKeepsWhatItTook) {
   WriteFileBytes(board / "brindlex.dat", Settings("callers.log", "lastcall.txt", 20));
   // What the disk has left, less one block of the file system, is taken.
   ULARGE_INTEGER free_bytes{};
-  ASSERT_NE(GetDiskFreeSpaceExA("E:\\", &free_bytes, nullptr, nullptr), 0);
+  ULARGE_INTEGER total_bytes{};
+  ASSERT_NE(GetDiskFreeSpaceExA("E:\\", &free_bytes, &total_bytes, nullptr), 0);
+  if (total_bytes.QuadPart > 1024 * 1024) GTEST_SKIP() << "drive E: is no small drive";
   ASSERT_GT(free_bytes.QuadPart, 8192u);
   WriteFileBytes(board / "filler", std::string(free_bytes.QuadPart - 4096, 'f'));
 

@@ -169,12 +169,14 @@ Condition WindowsPlatform::SetRawMode(Handle handle) {
   if (open->saved_console_mode || GetConsoleMode(open->handle.get(), &mode) == 0) {
     return Condition::kOk;
   }
-  // An input console loses line input, echo and processed input; an output
-  // console its processed output.
+  // An input console loses line input, echo and processed input. An output
+  // console keeps its mode: without processed output a console shows CR, LF,
+  // BEL, BS and TAB as glyphs instead of acting on them, as a DOS screen and a
+  // terminal without output processing do.
   constexpr DWORD kInputCooking = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
   CONSOLE_SCREEN_BUFFER_INFO screen{};
-  const bool input = GetConsoleScreenBufferInfo(open->handle.get(), &screen) == 0;
-  const DWORD raw = input ? mode & ~kInputCooking : mode & ~DWORD{ENABLE_PROCESSED_OUTPUT};
+  if (GetConsoleScreenBufferInfo(open->handle.get(), &screen) != 0) return Condition::kOk;
+  const DWORD raw = mode & ~kInputCooking;
   if (SetConsoleMode(open->handle.get(), raw) == 0) return Condition::kIoError;
   open->saved_console_mode = mode;
   return Condition::kOk;

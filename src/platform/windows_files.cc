@@ -200,10 +200,15 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
     }
   }
   // Reading shares reading and writing (a board may go on appending to its
-  // log); writing shares reading only.
-  OwnedHandle handle(CreateFileW(path.c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
-                                 for_writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // log); writing shares reading only. A device is shared both ways, and the
+  // console is opened for both directions, which its mode calls need.
+  const bool device = !path.starts_with(L"\\\\?\\");
+  const bool console = path == L"CONIN$" || path == L"CONOUT$";
+  DWORD access = for_writing ? GENERIC_WRITE : GENERIC_READ;
+  if (console) access = GENERIC_READ | GENERIC_WRITE;
+  const DWORD share = for_writing && !device ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  OwnedHandle handle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return ConditionOf(GetLastError(), Call::kOpen);
   const DWORD type = GetFileType(handle.get());
   if (type == FILE_TYPE_DISK) {

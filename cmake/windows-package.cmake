@@ -1,0 +1,81 @@
+# The Windows zip: `cpack` in the windows build gives brindlex-<version>-windows-x86_64.zip
+# with brindlex.exe, the example board, the manual as plain text (rendered from the same
+# manual page source as the Linux manual), the README and the board-event script for
+# Windows (examples/windows/brindlex-event.cmd).
+
+find_program(BRINDLEX_GROFF groff REQUIRED)
+
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -c safe.directory=* log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE _commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(_commit_time MATCHES "^[0-9]+$")
+      set(ENV{SOURCE_DATE_EPOCH} ${_commit_time})
+    endif()
+  endif()
+endif()
+string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
+
+set(_staging ${PROJECT_BINARY_DIR}/windows-package)
+configure_file(${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1 @ONLY)
+# Plain text without overstriking or escape sequences, with CR LF line ends. Rendered
+# when the build is configured (the source page is a configure input), so that the
+# package needs no build step of its own.
+execute_process(
+  COMMAND sh -c "'${BRINDLEX_GROFF}' -man -Tascii -P-c -P-b -P-u \"$1\" | sed 's/$/\\r/'"
+          render ${_staging}/brindlex.1
+  OUTPUT_FILE ${_staging}/brindlex.txt
+  RESULT_VARIABLE _rendered)
+if(NOT _rendered EQUAL 0)
+  message(FATAL_ERROR "The manual could not be rendered as plain text")
+endif()
+
+# The program is linked without symbols in optimised builds: stripping it afterwards would
+# write the time of the strip into its header.
+target_link_options(brindlex PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-s>)
+install(TARGETS brindlex RUNTIME DESTINATION .)
+install(FILES ${_staging}/brindlex.txt ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/docs/copyright
+              ${PROJECT_SOURCE_DIR}/examples/windows/brindlex-event.cmd
+        DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/board/brindlex.dat
+              ${PROJECT_SOURCE_DIR}/examples/board/callers.log
+        DESTINATION board)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME brindlex)
+set(CPACK_PACKAGE_FILE_NAME brindlex-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# Two builds of one commit give the same zip: its members are dated SOURCE_DATE_EPOCH (the
+# caller's, else the commit's), in one order, with the same permissions whatever the umask,
+# without the owners and access times that CPack's archiver adds. The zip is made again
+# from CPack's staging folder with zip -X.
+find_program(BRINDLEX_ZIP zip REQUIRED)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  string(TIMESTAMP _epoch "%s" UTC)
+endif()
+set(_rezip ${_staging}/rezip.cmake)
+file(WRITE ${_rezip} [=[
+get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
+get_filename_component(staging "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  file(REMOVE "${package}")
+  execute_process(COMMAND chmod -R u=rwX,go=rX "${top}"
+                  COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${staging}")
+  execute_process(COMMAND find "${top}" -exec touch -h -d "@${epoch}" {} +
+                  WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+  # zip writes local time: the time zone is UTC for everyone.
+  execute_process(COMMAND find "${top}"
+                  COMMAND env LC_ALL=C sort
+                  COMMAND env TZ=UTC "${zip}" -X -q -D "${package}" -@
+                  WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+]=])
+file(READ ${_rezip} _rezip_text)
+file(WRITE ${_rezip} "set(epoch ${_epoch})\nset(zip ${BRINDLEX_ZIP})\n${_rezip_text}")
+set(CPACK_POST_BUILD_SCRIPTS ${_rezip})
+include(CPack)
