@@ -15,7 +15,7 @@ Drive DriveOf(std::wstring_view path) {
   if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
   if (path.size() < 2 || path[1] != L':') return 0;
   const char letter = Capital(static_cast<char>(path[0] < 0x80 ? path[0] : 0));
-  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+  return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
 // The directories of a full path below its drive's root.
