@@ -13,6 +13,11 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 
 build=build/windows
+if command -v clang-tidy >/dev/null; then
+  scripts/tidy-windows.sh "$build" && echo "clang-tidy: the Windows platform's sources are clean"
+else
+  echo "clang-tidy: not installed, the Windows platform's sources not checked"
+fi
 prefix=$PWD/$build/wine
 drives=$prefix.drives
 small=$drives/e

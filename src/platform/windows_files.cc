@@ -15,7 +15,7 @@ Drive DriveOf(std::wstring_view path) {
   if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
   if (path.size() < 2 || path[1] != L':') return 0;
   const char letter = Capital(static_cast<char>(path[0] < 0x80 ? path[0] : 0));
-  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+  return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
 // The directories of a full path below its drive's root.
@@ -139,8 +139,8 @@ Condition WindowsPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* 
   return Condition::kOk;
 }
 
-std::string WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
-                                      PathUse /*use*/) {
+Condition WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
+                                    PathUse /*use*/, std::string* host_path) {
   // The file system ignores letter case, so a name needs no lookup, and a new
   // file gets the spelling as written. The "\\?\" form keeps the system from
   // applying name rules of its own.
@@ -152,7 +152,8 @@ std::string WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent
     const PathComponent& component = components[i];
     path += component.host ? WideFromUtf8(*component.host) : WideFromCp437(component.written);
   }
-  return Utf8FromWide(path);
+  *host_path = Utf8FromWide(path);
+  return Condition::kOk;
 }
 
 std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {

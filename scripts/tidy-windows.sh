@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# clang-tidy with the project's checks over the Windows platform's sources, which the
+# Linux build does not compile: clang is pointed at mingw-w64's headers.
+# Usage: scripts/tidy-windows.sh BUILD_DIR (a configured windows build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/windows}
+[ -f "$build/compile_commands.json" ] || { echo "tidy-windows: configure $build first" >&2; exit 2; }
+gcc=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+args=(--extra-arg=--target=x86_64-w64-mingw32
+      "--extra-arg=-isystem$gcc/include/c++"
+      "--extra-arg=-isystem$gcc/include/c++/x86_64-w64-mingw32"
+      --extra-arg=-isystem/usr/x86_64-w64-mingw32/include)
+git ls-files 'src/platform/windows_*.cc' | grep -v '_test\.cc$' |
+  xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet "${args[@]}" 2>&1 |
+  sed -E '/^[0-9]+ warnings?( and [0-9]+ errors?)? generated\.$/d'
