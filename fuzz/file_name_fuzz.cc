@@ -110,7 +110,7 @@ void FuzzResolve(std::string_view name) {
   try {
     const ResolvedName resolved = ResolveFileName(os, name);
     CheckDosPath(resolved);
-    const std::string open_path = HostPathForOpen(os, resolved);
+    const std::string open_path = HostPathForOpen(os, resolved, RefusedCall::kOpenForReading);
     const std::string create_path = HostPathForCreate(os, resolved);
     FUZZ_CHECK(!open_path.empty() && open_path[0] == '/');
     FUZZ_CHECK(!create_path.empty() && create_path[0] == '/');

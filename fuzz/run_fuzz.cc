@@ -92,7 +92,8 @@ std::optional<std::string> HostFileOf(FakePlatform& os, std::string_view name, b
   try {
     const ResolvedName resolved = ResolveFileName(os, name);
     if (ReservedDevice(resolved)) return std::nullopt;
-    const std::string open_path = HostPathForOpen(os, resolved);
+    const std::string open_path = HostPathForOpen(
+        os, resolved, for_create ? RefusedCall::kOpenForWriting : RefusedCall::kOpenForReading);
     if (!for_create || os.Exists(open_path)) return BoardPath(open_path);
     return BoardPath(HostPathForCreate(os, resolved));
   } catch (const RunTimeError&) {

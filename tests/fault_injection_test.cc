@@ -80,10 +80,12 @@ std::vector<Failure> FailuresOf(Call call, std::size_t write_size) {
   if (call == Call::kTruncate || call == Call::kClose) {
     return {{Condition::kIoError}, {Condition::kLockConflict}};
   }
-  // The host mapping and the load address cannot fail.
-  if (call == Call::kHostPath || call == Call::kDevicePath || call == Call::kBuildNumber) {
-    return {};
+  // A directory searched for a name's spelling cannot be read.
+  if (call == Call::kHostPath) {
+    return {{Condition::kIoError}, {Condition::kAccessDenied}, {Condition::kTooManyFiles}};
   }
+  // The device mapping and the load address cannot fail.
+  if (call == Call::kDevicePath || call == Call::kBuildNumber) return {};
   // Queries, lookups and console calls.
   return {{Condition::kIoError}};
 }
@@ -137,6 +139,17 @@ int ExpectedError(Call call, const Failure& failure) {
     default: break;
   }
   return -1;
+}
+
+// The kind of open a host-path lookup serves, whose refusal its failure is:
+// the open that follows it in the clean run.
+Call OpenServed(const std::vector<RecordedCall>& calls, std::size_t lookup) {
+  for (std::size_t i = lookup + 1; i < calls.size(); ++i) {
+    const Call call = calls[i].call;
+    if (call == Call::kOpenForReading || call == Call::kOpenForWriting) return call;
+  }
+  ADD_FAILURE() << "no open follows the host path of call " << lookup + 1;
+  return Call::kHostPath;
 }
 
 struct CleanRun {
@@ -208,7 +221,9 @@ TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
       EXPECT_EQ(*os.FileContent("/bbs/callers.log"), CallerLog()) << where;
       EXPECT_EQ(*os.FileContent("/bbs/brindlex.dat"), kConfig) << where;
 
-      const int expected = ExpectedError(call, failure);
+      const Call judged =
+          call == Call::kHostPath ? OpenServed(clean.calls, static_cast<std::size_t>(n) - 1) : call;
+      const int expected = ExpectedError(judged, failure);
       if (expected == 0 || (expected == -1 && status == 0)) {
         EXPECT_EQ(status, 0) << where;
         EXPECT_EQ(*os.FileContent("/bbs/report.txt"), clean.report) << where;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -157,6 +158,40 @@ TEST(FaultsEndToEnd, ConsolePipeWhoseReaderIsGone) {
   EXPECT_EQ(result.exit_status, 0) << "a console that went away neither stops nor kills the run";
   const std::string report = ReadFileBytes(dir / "report.txt");
   EXPECT_NE(report.find("CALLER 3 - at 10:15 on 09/16/91."), std::string::npos) << report;
+}
+
+// The example board with its report under a third spelling, found only by
+// listing the directory; the listing fails (strace makes the kernel's
+// directory read fail). The run must fail, as a refused open of the report
+// does, and leave no second report beside the one the name means.
+TEST(FaultsEndToEnd, AFailedDirectoryReadMakesNoSecondReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer run-time makes system calls of its own";
+#endif
+  const std::string strace = "/usr/bin/strace";
+  if (!FileExists(strace)) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  for (const char* name : {"brindlex.dat", "callers.log"}) {
+    WriteFileBytes(dir / name, ReadFileBytes(SourcePath(std::string("examples/board/") + name)));
+  }
+  const std::string kOldReport = "an earlier report\r\n";
+  WriteFileBytes(dir / "LastTen.TXT", kOldReport);
+  // The 1st and 2nd directory reads find the log; the 3rd is the report's.
+  std::string program = ExecutablePath();
+  std::string inject = "inject=getdents64:error=EIO:when=3";
+  std::vector<std::string> args = {strace, "-qq", "-o", "/dev/null", "-e", inject, program};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const RunResult result = RunBrindlexWith(dir.path(), [&] {
+    execv(argv[0], argv.data());
+    _exit(127);
+  });
+  EXPECT_EQ(result.exit_status, 255) << result.output;
+  const std::string tail = "\xFE Reading --> CALLERS.LOG\r\n\r\nToo many files in module BRINDLEX";
+  EXPECT_NE(result.output.find(tail), std::string::npos) << result.output;
+  EXPECT_EQ(ReadFileBytes(dir / "LastTen.TXT"), kOldReport);
+  EXPECT_FALSE(FileExists(dir / "lastten.txt"));
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ class ReadTap final : public platform::Platform {
                              std::vector<platform::HostName>* directories) override {
     return os_.CurrentDirectory(drive, directories);
   }
-  std::string HostPath(platform::Drive drive, std::span<const platform::PathComponent> components,
-                       platform::PathUse use) override {
-    return os_.HostPath(drive, components, use);
+  Condition HostPath(platform::Drive drive, std::span<const platform::PathComponent> components,
+                     platform::PathUse use, std::string* host_path) override {
+    return os_.HostPath(drive, components, use, host_path);
   }
   std::string DevicePath(platform::HostDevice device, platform::Access access) override {
     return os_.DevicePath(device, access);

@@ -94,5 +94,48 @@ TEST(ProgramTest, BreakKeyIsOffDuringTheRun) {
   EXPECT_EQ(log.back().call, platform::Call::kRestoreBreak) << calls.Describe();
 }
 
+// A name whose letter case on the disk differs from brindlex.dat's is found
+// by listing its directory. When that listing fails, the run ends with the
+// error of the refused open, and no file is made beside the one meant.
+TEST(ProgramTest, ADirectoryThatCannotBeListedEndsTheRunWithTheOpensError) {
+  using platform::Condition;
+  const std::string kOldReport = "an earlier report\r\n";
+  struct Case {
+    bool log_differs;  // the log is Callers.Log on the disk, else the report LastTen.TXT
+    Condition reason;
+    const char* error;
+  } const cases[] = {
+      {false, Condition::kIoError, "Too many files"},
+      {false, Condition::kAccessDenied, "Path/File access error"},
+      {false, Condition::kTooManyFiles, "Too many files"},
+      {true, Condition::kIoError, "File not found"},
+      {true, Condition::kAccessDenied, "Path/File access error"},
+      {true, Condition::kTooManyFiles, "Too many files"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.AddFile("/bbs/brindlex.dat", "callers.log\r\nlastten.txt\r\nTest Board\r\n5\r\n");
+    const std::string log_path = c.log_differs ? "/bbs/Callers.Log" : "/bbs/callers.log";
+    os.AddFile(log_path, "CALLER #1\r\n");
+    const std::string report_path = c.log_differs ? "/bbs/lastten.txt" : "/bbs/LastTen.TXT";
+    os.AddFile(report_path, kOldReport);
+    os.SetUnlistable("/bbs", c.reason);
+    const std::string where = std::string(c.log_differs ? "log " : "report ") +
+                              std::string(platform::ConditionName(c.reason));
+
+    EXPECT_EQ(RunProgram(os), 255) << where;
+    const std::string& out = os.StandardOutput();
+    ASSERT_EQ(out.substr(0, kStartLines.size()), kStartLines) << where;
+    EXPECT_TRUE(Matches(out.substr(kStartLines.size()),
+                        "\xFE Reading --> callers.log\r\n" + ReportPattern(c.error)))
+        << where << "\n"
+        << out;
+    EXPECT_EQ(os.FileContent(report_path), kOldReport) << where;
+    EXPECT_FALSE(os.Exists(c.log_differs ? "/bbs/LastTen.TXT" : "/bbs/lastten.txt")) << where;
+    EXPECT_FALSE(os.Exists(c.log_differs ? "/bbs/callers.log" : "/bbs/Callers.Log")) << where;
+    EXPECT_EQ(os.OpenHandleCount(), 0) << where;
+  }
+}
+
 }  // namespace
 }  // namespace brindlex

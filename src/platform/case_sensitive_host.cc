@@ -1,6 +1,7 @@
 #include "platform/case_sensitive_host.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "platform/ascii.h"
 
@@ -25,29 +26,35 @@ bool BytesBefore(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-// The host spelling of a component. REQUIRES: directory ends in '/'.
-std::string FindEntry(DirectoryReader& directories, const std::string& directory,
-                      const PathComponent& component) {
-  if (directories.EntryExists(directory + component.written)) return component.written;
+// Finds the host spelling of a component. REQUIRES: directory ends in '/'.
+Condition FindEntry(DirectoryReader& directories, const std::string& directory,
+                    const PathComponent& component, std::string* spelling) {
+  *spelling = component.written;
+  if (directories.EntryExists(directory + component.written)) return Condition::kOk;
   if (component.dos != component.written && directories.EntryExists(directory + component.dos)) {
-    return component.dos;
+    *spelling = component.dos;
+    return Condition::kOk;
   }
   std::vector<std::string> names;
   const std::string listed =
       directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
-  if (!directories.ListDirectory(listed, &names)) return component.written;
+  const Condition read = directories.ListDirectory(listed, &names);
+  if (read == Condition::kPathNotFound) return Condition::kOk;
+  if (read != Condition::kOk) return read;
   const std::string* first = nullptr;
   for (const std::string& entry : names) {
     if (!EqualWithoutCase(entry, component.dos)) continue;
     if (first == nullptr || BytesBefore(entry, *first)) first = &entry;
   }
-  return first != nullptr ? *first : component.written;
+  if (first != nullptr) *spelling = *first;
+  return Condition::kOk;
 }
 
 }  // namespace
 
-std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
-                                  std::span<const PathComponent> components, PathUse use) {
+Condition CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
+                                std::span<const PathComponent> components, PathUse use,
+                                std::string* host_path) {
   std::string path = root;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const PathComponent& component = components[i];
@@ -58,11 +65,17 @@ std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::strin
     } else if (last && use == PathUse::kCreate) {
       path += component.written;
     } else {
-      path += FindEntry(directories, path, component);
+      std::string spelling;
+      if (const Condition found = FindEntry(directories, path, component, &spelling);
+          found != Condition::kOk) {
+        return found;
+      }
+      path += spelling;
     }
     if (!last) path.push_back('/');
   }
-  return path;
+  *host_path = std::move(path);
+  return Condition::kOk;
 }
 
 std::vector<HostName> DirectoriesOf(std::string_view host_path) {

@@ -21,9 +21,11 @@ class DirectoryReader {
   virtual ~DirectoryReader() = default;
   // Whether an entry of exactly this spelling exists (a dangling link too).
   virtual bool EntryExists(const std::string& path) = 0;
-  // The names in a directory, "." and ".." left out, in no set order; false
-  // when it cannot be read.
-  virtual bool ListDirectory(const std::string& directory, std::vector<std::string>* names) = 0;
+  // The names in a directory, "." and ".." left out, in no set order.
+  // kPathNotFound when the directory does not exist or is no directory; any
+  // other failure is the reason it cannot be read.
+  virtual Condition ListDirectory(const std::string& directory,
+                                  std::vector<std::string>* names) = 0;
 
  protected:
   DirectoryReader() = default;
@@ -36,10 +38,12 @@ class DirectoryReader {
 // host directory: an entry spelt exactly as the name was written wins, then
 // one spelt exactly as the DOS path has it, then the first entry, in byte
 // order, that equals it when ASCII letters are compared without case; with
-// no match (or a directory that cannot be read) it keeps its written
-// spelling. For kCreate the last component is always as written.
-std::string CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
-                                  std::span<const PathComponent> components, PathUse use);
+// no match (or no such directory) it keeps its written spelling. For kCreate
+// the last component is always as written. A directory that cannot be read
+// fails the whole lookup with its condition.
+Condition CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
+                                std::span<const PathComponent> components, PathUse use,
+                                std::string* host_path);
 
 // The directories of an absolute host path ("/srv/bbs": "srv", "bbs"), each
 // shown in the DOS path as the host spells it.

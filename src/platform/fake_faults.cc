@@ -1,6 +1,7 @@
 #include "platform/fake_faults.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brindlex::platform {
 
@@ -84,10 +85,15 @@ Condition FaultInjector::CurrentDirectory(Drive drive, std::vector<HostName>* di
   return inner_.CurrentDirectory(drive, directories);
 }
 
-std::string FaultInjector::HostPath(Drive drive, std::span<const PathComponent> components,
-                                    PathUse use) {
-  Enter(Call::kHostPath);
-  return inner_.HostPath(drive, components, use);
+Condition FaultInjector::HostPath(Drive drive, std::span<const PathComponent> components,
+                                  PathUse use, std::string* host_path) {
+  // The path a fault names is the one the lookup finds, so it is made first;
+  // it changes nothing.
+  std::string found;
+  const Condition looked_up = inner_.HostPath(drive, components, use, &found);
+  if (const Fault* fault = Enter(Call::kHostPath, found)) return fault->condition;
+  if (looked_up == Condition::kOk) *host_path = std::move(found);
+  return looked_up;
 }
 
 std::string FaultInjector::DevicePath(HostDevice device, Access access) {

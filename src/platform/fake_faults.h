@@ -4,12 +4,13 @@
 // A fault names the kind of call, optionally the host path it concerns (for
 // Read, Write, Truncate, Close, SetRawMode and ConfigureSerialLine: the path
 // the handle was opened by), and optionally which one of the matching calls
-// fails ("the 3rd Read of /bbs/callers.log"); calls are counted from the
+// fails ("the 3rd Read of /bbs/callers.log"; for HostPath: the host path
+// the lookup finds); calls are counted from the
 // wrapper's making, every call counts, failed or not. A failing call that
 // reports a Condition reports the fault's and is not forwarded, except that
 // a Write first forwards the fault's `stored` bytes and a Close still closes;
 // a bool call returns false, TerminalColumns 0, Environment nullopt, and a
-// void call does nothing. BuildNumber, HostPath and DevicePath cannot fail.
+// void call does nothing. BuildNumber and DevicePath cannot fail.
 #ifndef BRINDLEX_PLATFORM_FAKE_FAULTS_H_
 #define BRINDLEX_PLATFORM_FAKE_FAULTS_H_
 
@@ -79,8 +80,8 @@ class FaultInjector final : public Platform {
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  std::string HostPath(Drive drive, std::span<const PathComponent> components,
-                       PathUse use) override;
+  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
+                     std::string* host_path) override;
   std::string DevicePath(HostDevice device, Access access) override;
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;

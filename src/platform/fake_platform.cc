@@ -30,8 +30,9 @@ class FakeDirectories final : public DirectoryReader {
  public:
   explicit FakeDirectories(const FakePlatform& machine) : machine_(machine) {}
   bool EntryExists(const std::string& path) override { return machine_.Exists(path); }
-  bool ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
-    return machine_.ListDirectory(directory, names);
+  Condition ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+    if (machine_.ListDirectory(directory, names)) return Condition::kOk;
+    return machine_.ListingRefusal(directory);
   }
 
  private:
@@ -118,8 +119,8 @@ void FakePlatform::SetCurrentDrive(std::optional<Drive> drive) {
   current_drive_ = drive;
 }
 
-void FakePlatform::SetUnlistable(const std::string& path) {
-  Lookup(path)->unlistable = true;
+void FakePlatform::SetUnlistable(const std::string& path, Condition reason) {
+  Lookup(path)->unlistable = reason;
 }
 
 void FakePlatform::SetTerminal(StandardStream stream, bool terminal) {
@@ -166,6 +167,12 @@ bool FakePlatform::ListDirectory(const std::string& path, std::vector<std::strin
     }
   }
   return true;
+}
+
+Condition FakePlatform::ListingRefusal(const std::string& path) const {
+  const Node* dir = Lookup(path);
+  if (dir == nullptr || dir->kind != Kind::kDirectory) return Condition::kPathNotFound;
+  return dir->unlistable.value_or(Condition::kOk);
 }
 
 std::string FakePlatform::DeviceOutput(HostDevice device) const {
@@ -304,13 +311,13 @@ Condition FakePlatform::CurrentDirectory(Drive drive, std::vector<HostName>* dir
   return Condition::kOk;
 }
 
-std::string FakePlatform::HostPath(Drive drive, std::span<const PathComponent> components,
-                                   PathUse use) {
+Condition FakePlatform::HostPath(Drive drive, std::span<const PathComponent> components,
+                                 PathUse use, std::string* host_path) {
   const auto it = drives_.find(drive);
   const std::string root =
       it == drives_.end() || it->second.root == "/" ? "/" : it->second.root + "/";
   FakeDirectories directories(*this);
-  return CaseSensitiveHostPath(directories, root, components, use);
+  return CaseSensitiveHostPath(directories, root, components, use, host_path);
 }
 
 std::string FakePlatform::DevicePath(HostDevice device, Access /*access*/) {

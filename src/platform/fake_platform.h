@@ -47,8 +47,9 @@ class FakePlatform : public Platform {
   void SetCurrentDirectory(std::string path);  // of C:, default "/bbs"; "" makes it unknown
   void AddDrive(Drive drive, std::string root, std::string current_directory);
   void SetCurrentDrive(std::optional<Drive> drive);  // nullopt: cannot be determined
-  // Listing the directory fails (its entries can still be found by name).
-  void SetUnlistable(const std::string& path);
+  // Listing the directory fails for this reason (its entries can still be
+  // found by name).
+  void SetUnlistable(const std::string& path, Condition reason = Condition::kIoError);
   void SetTerminal(StandardStream stream, bool terminal);
   void SetTerminalColumns(int columns);
   void SetEnvironment(const std::string& name, std::string value);
@@ -64,6 +65,9 @@ class FakePlatform : public Platform {
   // The names in a directory, "." and ".." left out, in byte order; false
   // for a path that names no directory that can be listed.
   bool ListDirectory(const std::string& path, std::vector<std::string>* names) const;
+  // Why ListDirectory(path) fails: the reason SetUnlistable gave, or
+  // kPathNotFound for a path that names no directory.
+  Condition ListingRefusal(const std::string& path) const;
   // What was written to a device added with AddDevice.
   std::string DeviceOutput(HostDevice device) const;
   // The line settings last applied to a device, or nullopt.
@@ -87,8 +91,8 @@ class FakePlatform : public Platform {
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  std::string HostPath(Drive drive, std::span<const PathComponent> components,
-                       PathUse use) override;
+  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
+                     std::string* host_path) override;
   std::string DevicePath(HostDevice device, Access access) override;
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
@@ -110,7 +114,7 @@ class FakePlatform : public Platform {
     std::string content;  // file bytes, or device input still to deliver
     std::string written;  // device output
     bool read_only = false;
-    bool unlistable = false;
+    std::optional<Condition> unlistable;  // why listing it fails
     Lock lock = Lock::kNone;
     std::uint64_t inode = 0;
     std::optional<SerialSettings> line;  // a device's line settings

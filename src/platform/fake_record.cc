@@ -151,11 +151,11 @@ Condition CallRecorder::CurrentDirectory(Drive drive, std::vector<HostName>* dir
   return Record({Call::kCurrentDirectory, std::string(1, drive) + ":", kNoHandle, 0, 0, result});
 }
 
-std::string CallRecorder::HostPath(Drive drive, std::span<const PathComponent> components,
-                                   PathUse use) {
-  std::string path = inner_.HostPath(drive, components, use);
-  Record(Named(Call::kHostPath, path));
-  return path;
+Condition CallRecorder::HostPath(Drive drive, std::span<const PathComponent> components,
+                                 PathUse use, std::string* host_path) {
+  const Condition result = inner_.HostPath(drive, components, use, host_path);
+  return Record({Call::kHostPath, result == Condition::kOk ? *host_path : std::string(), kNoHandle,
+                 0, 0, result});
 }
 
 std::string CallRecorder::DevicePath(HostDevice device, Access access) {

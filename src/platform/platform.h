@@ -193,9 +193,13 @@ class Platform {
   // host that tells letter case apart, the entry found as the DOS rules
   // say); for kCreate the last component is the name as written, with the
   // 8.3 changes. An empty last component (a name that ends in a separator)
-  // names its directory as a directory.
-  virtual std::string HostPath(Drive drive, std::span<const PathComponent> components,
-                               PathUse use) = 0;
+  // names its directory as a directory. Fails when a directory that must be
+  // searched for a name's spelling cannot be read (kIoError, kAccessDenied,
+  // kTooManyFiles, ...): a spelling guessed instead could name a second file
+  // beside the one the DOS name means. A directory that does not exist is no
+  // failure here; the path names nothing, which its open then reports.
+  virtual Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
+                             std::string* host_path) = 0;
 
   // The host path of a device, for opening it in this direction.
   virtual std::string DevicePath(HostDevice device, Access access) = 0;

@@ -175,7 +175,8 @@ TEST_P(PlatformContract, HostPathsFindEntriesWhateverTheirLetterCase) {
   for (const Case& c : cases) {
     std::vector<PathComponent> components = scene().Directory();
     components.insert(components.end(), c.names.begin(), c.names.end());
-    std::string host_path = os().HostPath('C', components, c.use);
+    std::string host_path;
+    EXPECT_EQ(Name(os().HostPath('C', components, c.use, &host_path)), "kOk") << c.found;
     std::string expected = scene().Path(c.found);
     if (scene().NamesIgnoreCase()) {
       host_path = Lowered(host_path);

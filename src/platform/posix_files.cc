@@ -22,7 +22,9 @@ enum class Call {
   kStandardStream,  // duplicating a standard stream
   kLockProbe,       // flock() without waiting
   kRead,
-  kWrite,  // write() and ftruncate()
+  kWrite,          // write() and ftruncate()
+  kOpenDirectory,  // opendir()
+  kReadDirectory,  // readdir()
 };
 
 // Whether the directory that would hold the last component of path exists,
@@ -53,6 +55,19 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
         case EFBIG: return Condition::kDiskFull;
         case EROFS: return Condition::kWriteProtected;
         case EAGAIN: return Condition::kLockConflict;
+        default: return Condition::kIoError;
+      }
+    case Call::kOpenDirectory:
+    case Call::kReadDirectory:
+      switch (error_number) {
+        case ENOENT:
+        case ENOTDIR:
+          // Once open, the directory exists: failing to read it is no answer.
+          return call == Call::kOpenDirectory ? Condition::kPathNotFound : Condition::kIoError;
+        case EMFILE:
+        case ENFILE: return Condition::kTooManyFiles;
+        case EACCES:
+        case EPERM: return Condition::kAccessDenied;
         default: return Condition::kIoError;
       }
     case Call::kStandardStream:
@@ -249,6 +264,10 @@ Condition Truncate(Handle handle) {
   }
   return RetryInterrupted([&] { return lseek(handle, 0, SEEK_SET); }) == 0 ? Condition::kOk
                                                                            : Condition::kIoError;
+}
+
+Condition DirectoryReadCondition(int error_number, bool opened) {
+  return PosixCondition(opened ? Call::kReadDirectory : Call::kOpenDirectory, error_number);
 }
 
 }  // namespace brindlex::platform::posix

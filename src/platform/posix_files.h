@@ -1,7 +1,7 @@
 // The files of the POSIX platform: identities, opens and their refusals, the
 // creation of a missing file, the probe of the dry run, reads, writes, the
-// cut and the close. PosixCondition() in posix_files.cc is the one place
-// where errno becomes a Condition.
+// cut and the close, the reasons a directory cannot be listed. PosixCondition() in posix_files.cc
+// is the one place where errno becomes a Condition.
 #ifndef BRINDLEX_PLATFORM_POSIX_FILES_H_
 #define BRINDLEX_PLATFORM_POSIX_FILES_H_
 
@@ -21,6 +21,10 @@ Condition OpenStandardStream(StandardStream stream, OpenedFile* file);
 Condition Read(Handle handle, std::span<char> into, std::size_t* got);
 Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored);
 Condition Truncate(Handle handle);
+
+// Why a directory could not be listed, from the errno of opendir() or, once
+// it is open, of readdir(): kPathNotFound when there is no such directory.
+Condition DirectoryReadCondition(int error_number, bool opened);
 
 // Closes a descriptor. On Linux the descriptor is released even when close()
 // is interrupted, so EINTR is a completed close and is never repeated.

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "platform/case_sensitive_host.h"
+#include "platform/posix_files.h"
 #include "platform/posix_retry.h"
 
 namespace brindlex::platform::posix {
@@ -22,9 +23,9 @@ class Directories final : public DirectoryReader {
     return RetryInterrupted([&] { return lstat(path.c_str(), &status); }) == 0;
   }
 
-  bool ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
+  Condition ListDirectory(const std::string& directory, std::vector<std::string>* names) override {
     DIR* dir = RetryInterrupted([&] { return opendir(directory.c_str()); });
-    if (dir == nullptr) return false;
+    if (dir == nullptr) return DirectoryReadCondition(errno, false);
     names->clear();
     int error_number = 0;
     for (;;) {
@@ -37,7 +38,7 @@ class Directories final : public DirectoryReader {
       if (name != "." && name != "..") names->emplace_back(name);
     }
     closedir(dir);
-    return error_number == 0;
+    return error_number == 0 ? Condition::kOk : DirectoryReadCondition(error_number, true);
   }
 };
 
@@ -78,9 +79,9 @@ Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
   return Condition::kOk;
 }
 
-std::string HostPath(std::span<const PathComponent> components, PathUse use) {
+Condition HostPath(std::span<const PathComponent> components, PathUse use, std::string* host_path) {
   Directories directories;
-  return CaseSensitiveHostPath(directories, "/", components, use);
+  return CaseSensitiveHostPath(directories, "/", components, use, host_path);
 }
 
 std::string DevicePath(HostDevice device) {

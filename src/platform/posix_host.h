@@ -15,7 +15,7 @@ namespace brindlex::platform::posix {
 Condition CurrentDrive(Drive* drive);
 Condition QueryDrive(Drive drive);
 Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories);
-std::string HostPath(std::span<const PathComponent> components, PathUse use);
+Condition HostPath(std::span<const PathComponent> components, PathUse use, std::string* host_path);
 std::string DevicePath(HostDevice device);
 
 }  // namespace brindlex::platform::posix

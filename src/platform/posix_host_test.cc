@@ -50,7 +50,9 @@ TEST_F(PosixPlatformTest, HostPathFindsEntriesWhateverTheirCase) {
   for (const Case& c : cases) {
     std::vector<PathComponent> components = HostComponents(dir_.path());
     components.push_back(PathComponent{c.dos, c.written, std::nullopt});
-    EXPECT_EQ(os_->HostPath('C', components, c.use), dir_ / c.found) << c.written;
+    std::string host_path;
+    EXPECT_EQ(Name(os_->HostPath('C', components, c.use, &host_path)), "kOk") << c.written;
+    EXPECT_EQ(host_path, dir_ / c.found) << c.written;
   }
 }
 
@@ -137,7 +139,9 @@ TEST_F(PosixPlatformTest, DriveCIsTheRootAndTheOnlyDrive) {
     EXPECT_EQ(Name(os_->QueryDrive(other)), "kDeviceUnavailable") << other;
     EXPECT_EQ(Name(os_->CurrentDirectory(other, &directories)), "kDeviceUnavailable") << other;
   }
-  EXPECT_EQ(os_->HostPath('C', {}, PathUse::kOpen), "/");
+  std::string root;
+  EXPECT_EQ(Name(os_->HostPath('C', {}, PathUse::kOpen, &root)), "kOk");
+  EXPECT_EQ(root, "/");
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ class PosixPlatform final : public Platform {
     return posix::CurrentDirectory(drive, directories);
   }
   // Drive C: is the only drive.
-  std::string HostPath(Drive /*drive*/, std::span<const PathComponent> components,
-                       PathUse use) override {
-    return posix::HostPath(components, use);
+  Condition HostPath(Drive /*drive*/, std::span<const PathComponent> components, PathUse use,
+                     std::string* host_path) override {
+    return posix::HostPath(components, use, host_path);
   }
   std::string DevicePath(HostDevice device, Access /*access*/) override {
     return posix::DevicePath(device);

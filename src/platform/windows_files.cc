@@ -149,8 +149,8 @@ Condition WindowsPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* 
   return Condition::kOk;
 }
 
-std::string WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
-                                      PathUse /*use*/) {
+Condition WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
+                                    PathUse /*use*/, std::string* host_path) {
   // The file system ignores letter case, so a name needs no lookup, and a new
   // file gets the spelling as written.
   std::wstring path(1, static_cast<wchar_t>(drive));
@@ -160,7 +160,8 @@ std::string WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent
     const PathComponent& component = components[i];
     path += component.host ? WideFromUtf8(*component.host) : WideFromCp437(component.written);
   }
-  return Utf8FromWide(path);
+  *host_path = Utf8FromWide(path);
+  return Condition::kOk;
 }
 
 std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {

@@ -104,8 +104,8 @@ class WindowsPlatform final : public Platform {
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  std::string HostPath(Drive drive, std::span<const PathComponent> components,
-                       PathUse use) override;
+  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
+                     std::string* host_path) override;
   std::string DevicePath(HostDevice device, Access access) override;
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;

@@ -29,7 +29,7 @@ ReportCheck CheckReport(RunContext& run, std::string_view report_file, CallSite 
   RefusedCall call = RefusedCall::kOpenForWriting;
   if (probed == Condition::kFileNotFound) {
     check.kind = ReportCheck::Kind::kNewFile;
-    check.host_path = HostPathForCreate(run.os, target.resolved);
+    check.host_path = HostPathForCreate(run.os, target.resolved, site);
     probed = run.os.ProbeWriting(check.host_path);
     if (probed == Condition::kFileNotFound) return check;
     call = RefusedCall::kCreate;

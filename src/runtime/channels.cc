@@ -57,13 +57,16 @@ platform::Access AccessOf(ChannelMode mode) {
   return mode == ChannelMode::kInput ? platform::Access::kRead : platform::Access::kWrite;
 }
 
-HostFile LocateHostFile(RunContext& run, const ResolvedName& name, ChannelMode mode) {
+HostFile LocateHostFile(RunContext& run, const ResolvedName& name, ChannelMode mode,
+                        CallSite site) {
   HostFile host;
   if (const std::optional<platform::HostDevice> device = ReservedDevice(name)) {
     host.path = run.os.DevicePath(*device, AccessOf(mode));
     host.reserved_device = true;
   } else {
-    host.path = HostPathForOpen(run.os, name);
+    const RefusedCall open =
+        mode == ChannelMode::kInput ? RefusedCall::kOpenForReading : RefusedCall::kOpenForWriting;
+    host.path = HostPathForOpen(run.os, name, open, site);
   }
   if (platform::FileIdentity id; run.os.Identify(host.path, &id) == Condition::kOk) {
     host.identity = id;
@@ -126,7 +129,7 @@ platform::OpenedFile OpenFile(RunContext& run, const OpenTarget& target, const O
   }
   Condition opened = run.os.OpenForWriting(target.host.path, &file);
   if (opened == Condition::kFileNotFound && request.create_missing) {
-    const std::string create_path = HostPathForCreate(run.os, target.resolved);
+    const std::string create_path = HostPathForCreate(run.os, target.resolved, site);
     if (const Condition created = run.os.CreateFile(create_path); created != Condition::kOk) {
       RaiseRefusal(RefusedCall::kCreate, created, false, site);
     }
@@ -191,7 +194,7 @@ OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& 
   if (run.channels.Find(request.number) != nullptr) Raise(ErrorCode::kFileAlreadyOpen, site);
   // The same file open on another channel is found before anything is
   // created or opened: by its full path, or by the host file a link names.
-  target.host = LocateHostFile(run, target.resolved, request.mode);
+  target.host = LocateHostFile(run, target.resolved, request.mode, site);
   const std::optional<ChannelMode> conflicting =
       request.mode == ChannelMode::kInput ? std::optional(ChannelMode::kOutput) : std::nullopt;
   if (run.channels.FindSameFile(target.resolved.dos_path, target.host.identity, conflicting) !=

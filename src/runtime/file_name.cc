@@ -195,6 +195,18 @@ constexpr std::array<ReservedName, 11> kReservedNames = {{
     {"LPT3", platform::HostDevice::kPrinter3},
 }};
 
+// The host path the platform finds for this use; when it finds none, the
+// error of the refused call.
+std::string HostPathOf(platform::Platform& os, const ResolvedName& name, platform::PathUse use,
+                       RefusedCall refused, CallSite site) {
+  std::string host_path;
+  if (const Condition found = os.HostPath(name.drive, name.components, use, &host_path);
+      found != Condition::kOk) {
+    RaiseRefusal(refused, found, false, site);
+  }
+  return host_path;
+}
+
 }  // namespace
 
 ResolvedName ResolveFileName(platform::Platform& os, std::string_view name, CallSite site) {
@@ -227,12 +239,13 @@ ResolvedName ResolveFileName(platform::Platform& os, std::string_view name, Call
   return path.Finish();
 }
 
-std::string HostPathForOpen(platform::Platform& os, const ResolvedName& name) {
-  return os.HostPath(name.drive, name.components, platform::PathUse::kOpen);
+std::string HostPathForOpen(platform::Platform& os, const ResolvedName& name, RefusedCall open,
+                            CallSite site) {
+  return HostPathOf(os, name, platform::PathUse::kOpen, open, site);
 }
 
-std::string HostPathForCreate(platform::Platform& os, const ResolvedName& name) {
-  return os.HostPath(name.drive, name.components, platform::PathUse::kCreate);
+std::string HostPathForCreate(platform::Platform& os, const ResolvedName& name, CallSite site) {
+  return HostPathOf(os, name, platform::PathUse::kCreate, RefusedCall::kCreate, site);
 }
 
 std::optional<platform::HostDevice> ReservedDevice(const ResolvedName& name) {

@@ -11,6 +11,7 @@
 #include "platform/ascii.h"
 #include "platform/platform.h"
 #include "runtime/call_site.h"
+#include "runtime/condition_errors.h"
 
 namespace brindlex {
 
@@ -32,12 +33,18 @@ using platform::Capital;
 ResolvedName ResolveFileName(platform::Platform& os, std::string_view name,
                              CallSite site = CallSite());
 
-// The host path of an existing file, as the platform finds it.
-std::string HostPathForOpen(platform::Platform& os, const ResolvedName& name);
+// The host path of an existing file, as the platform finds it. When the
+// platform cannot find it (a directory it must search cannot be read),
+// raises the error of the open (kOpenForReading or kOpenForWriting) refused
+// for that reason.
+std::string HostPathForOpen(platform::Platform& os, const ResolvedName& name, RefusedCall open,
+                            CallSite site = CallSite());
 
 // The host path under which a missing file is created: the directories as
-// HostPathForOpen finds them, the last component as written.
-std::string HostPathForCreate(platform::Platform& os, const ResolvedName& name);
+// HostPathForOpen finds them, the last component as written. A failure
+// raises the error of a refused creation.
+std::string HostPathForCreate(platform::Platform& os, const ResolvedName& name,
+                              CallSite site = CallSite());
 
 // The host device of a DOS reserved name (NUL, CON, AUX, COM1-4, PRN,
 // LPT1-3, with any extension, in any case, in any directory), or nullopt.

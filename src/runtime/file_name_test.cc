@@ -27,6 +27,11 @@ std::string Resolve(platform::Platform& os, const std::string& name) {
   }
 }
 
+// The host path of a file to be read.
+std::string OpenPath(platform::Platform& os, const ResolvedName& name) {
+  return HostPathForOpen(os, name, RefusedCall::kOpenForReading);
+}
+
 // Every component as dos|written, with '*' marking one from the current directory.
 std::string Components(const ResolvedName& name) {
   std::string out;
@@ -253,7 +258,7 @@ TEST(ResolveFileNameTest, AnotherDriveHasItsOwnCurrentDirectory) {
   for (const Case& c : cases) {
     const ResolvedName name = ResolveFileName(os, c.name);
     EXPECT_EQ(name.dos_path, c.dos_path) << c.name;
-    EXPECT_EQ(HostPathForOpen(os, name), c.host_path) << c.name;
+    EXPECT_EQ(OpenPath(os, name), c.host_path) << c.name;
   }
   EXPECT_EQ(Resolve(os, "d:..\\..\\x"), "error 64");
 }
@@ -285,7 +290,7 @@ TEST(HostPathTest, FindsExistingFilesWhateverTheirLetterCase) {
   };
   for (const Case& c : cases) {
     const ResolvedName name = ResolveFileName(os, c.name);
-    EXPECT_EQ(HostPathForOpen(os, name), c.host_path) << "name: " << c.name;
+    EXPECT_EQ(OpenPath(os, name), c.host_path) << "name: " << c.name;
   }
 }
 
@@ -310,7 +315,7 @@ TEST(HostPathTest, PrefersTheWrittenSpellingThenTheDosSpellingThenByteOrder) {
   };
   for (const Case& c : cases) {
     const ResolvedName name = ResolveFileName(os, c.name);
-    EXPECT_EQ(HostPathForOpen(os, name), c.host_path) << "name: " << c.name;
+    EXPECT_EQ(OpenPath(os, name), c.host_path) << "name: " << c.name;
   }
 }
 
@@ -319,21 +324,59 @@ TEST(HostPathTest, KeepsTheHostSpellingOfTheCurrentDirectory) {
   os.SetCurrentDirectory("/Srv/BBS");
   os.AddFile("/srv/bbs/x.txt", "x");  // another directory on a case-sensitive host
   os.AddFile("/Srv/Logs/A.Log", "x");
-  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "x.txt")), "/Srv/BBS/x.txt");
-  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "..\\logs\\a.log")), "/Srv/Logs/A.Log");
+  EXPECT_EQ(OpenPath(os, ResolveFileName(os, "x.txt")), "/Srv/BBS/x.txt");
+  EXPECT_EQ(OpenPath(os, ResolveFileName(os, "..\\logs\\a.log")), "/Srv/Logs/A.Log");
   // Named from the root, the same directories are looked up like any others.
-  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "\\srv\\bbs\\X.TXT")), "/srv/bbs/x.txt");
-  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "\\SRV\\BBS\\X.TXT")), "/Srv/BBS/X.TXT");
+  EXPECT_EQ(OpenPath(os, ResolveFileName(os, "\\srv\\bbs\\X.TXT")), "/srv/bbs/x.txt");
+  EXPECT_EQ(OpenPath(os, ResolveFileName(os, "\\SRV\\BBS\\X.TXT")), "/Srv/BBS/X.TXT");
 }
 
-TEST(HostPathTest, AFailedListingLeavesTheWrittenSpelling) {
-  FakePlatform os;
-  os.SetCurrentDirectory("/bbs");
-  os.AddFile("/bbs/Callers.Log", "x");
-  os.AddFile("/bbs/sub/Callers.Log", "x");
-  os.SetUnlistable("/bbs/sub");
-  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "callers.log")), "/bbs/Callers.Log");
-  EXPECT_EQ(HostPathForOpen(os, ResolveFileName(os, "sub\\callers.log")), "/bbs/sub/callers.log");
+TEST(HostPathTest, ADirectoryThatCannotBeListedFailsTheLookupAsTheOpenWould) {
+  struct Case {
+    Condition reason;  // why /bbs/sub cannot be listed
+    int reading;       // the error for a file to be read
+    int writing;       // for an existing file to be written
+    int creating;      // for a directory on the way to a new file
+  } const cases[] = {
+      {Condition::kIoError, 53, 67, 67},
+      {Condition::kAccessDenied, 75, 75, 75},
+      {Condition::kTooManyFiles, 67, 67, 67},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.AddFile("/bbs/sub/Callers.Log", "x");
+    os.AddFile("/bbs/sub/deep/callers.log", "x");
+    os.SetUnlistable("/bbs/sub", c.reason);
+    const auto error_of = [&](const std::string& name, auto host_path_of) {
+      try {
+        return "found " + host_path_of(ResolveFileName(os, name));
+      } catch (const RunTimeError& error) {
+        return "error " + std::to_string(error.number());
+      }
+    };
+    const auto open = [&](RefusedCall call) {
+      return [&os, call](const ResolvedName& name) { return HostPathForOpen(os, name, call); };
+    };
+    const auto create = [&os](const ResolvedName& name) { return HostPathForCreate(os, name); };
+    const std::string why(platform::ConditionName(c.reason));
+    EXPECT_EQ(error_of("sub\\callers.log", open(RefusedCall::kOpenForReading)),
+              "error " + std::to_string(c.reading))
+        << why;
+    EXPECT_EQ(error_of("sub\\callers.log", open(RefusedCall::kOpenForWriting)),
+              "error " + std::to_string(c.writing))
+        << why;
+    EXPECT_EQ(error_of("sub\\DEEP\\x.txt", create), "error " + std::to_string(c.creating)) << why;
+    // Spellings found by name need no listing; a new file's own name is never looked up.
+    EXPECT_EQ(error_of("sub\\Callers.Log", open(RefusedCall::kOpenForReading)),
+              "found /bbs/sub/Callers.Log")
+        << why;
+    EXPECT_EQ(error_of("sub\\deep\\x.txt", create), "found /bbs/sub/deep/x.txt") << why;
+    EXPECT_EQ(error_of("sub\\new.txt", create), "found /bbs/sub/new.txt") << why;
+    // A directory that does not exist holds no other spelling: the written one stays.
+    EXPECT_EQ(error_of("none\\callers.log", open(RefusedCall::kOpenForReading)),
+              "found /bbs/none/callers.log")
+        << why;
+  }
 }
 
 TEST(HostPathTest, CreatesTheLastComponentAsWrittenWithThe83Changes) {

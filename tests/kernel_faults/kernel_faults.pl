@@ -41,7 +41,12 @@ $ERRORS_OF{$_} = $ERRORS_OF{newfstatat} for qw(stat lstat fstat statx);
 $ERRORS_OF{open} = $ERRORS_OF{openat};
 $ERRORS_OF{getdents} = $ERRORS_OF{getdents64};
 # Calls that return nothing to fail.
-my %NOT_INJECTED = (exit_group => 'it does not return');
+my %NOT_INJECTED = (
+  exit_group => 'it does not return',
+  # The allocator's: the kernel's brk never fails with an error, it returns
+  # the old break, so an injected error is no fault the kernel can give.
+  brk => 'it reports no error',
+);
 # A write that the disk refuses for want of room: the report keeps what was taken.
 my %DISK_FULL = map { $_ => 1 } qw(ENOSPC EDQUOT EFBIG);
 # Calls whose every failure is "Device unavailable": the drive query and the
@@ -97,9 +102,14 @@ my $report_name = (split /\r?\n/, $board{'brindlex.dat'})[1];
 # A report left by an earlier run: longer than the new one and not a whole
 # number of blocks, so a missing cut or a stray block shows.
 my $stale_report = join '', map { "An earlier report, line $_.\r\n" } 1 .. 60;
+# The same report under a third spelling, neither as brindlex.dat writes it
+# nor in capitals: only a listing of the directory finds it.
+(my $mixed_report = $report_name) =~ s/(\w)(\w?)/\u$1\l$2/g;
 my @variants = (
-  {name => 'without a report', files => {%board}},
-  {name => 'with a report', files => {%board, $report_name => $stale_report}},
+  {name => 'without a report', report => $report_name, files => {%board}},
+  {name => 'with a report', report => $report_name, files => {%board, $report_name => $stale_report}},
+  {name => 'with a mixed-case report', report => $mixed_report,
+   files => {%board, $mixed_report => $stale_report}},
 );
 
 my $work = defined $keep ? $keep : tempdir('brindlex-kernel-faults.XXXXXX', TMPDIR => 1, CLEANUP => 1);
@@ -109,12 +119,13 @@ make_path($work);
 
 my ($normal_console, $normal_report);
 for my $variant (@variants) {
-  my $run = run_once("$work/normal-" . ($variant == $variants[0] ? 0 : 1), $variant, undef);
+  my ($v) = grep { $variants[$_] == $variant } 0 .. $#variants;
+  my $run = run_once("$work/normal-$v", $variant, undef);
   setup_error("strace could not run brindlex (is ptrace allowed here?)")
     unless defined $run->{trace};
   setup_error("the normal run $variant->{name} ended with $run->{status}")
     unless $run->{status} eq 'exit 0';
-  my $report = $run->{files}{$report_name};
+  my $report = $run->{files}{$variant->{report}};
   setup_error("the normal run $variant->{name} wrote no report") unless defined $report;
   $normal_console //= $run->{console};
   $normal_report //= $report;
@@ -183,13 +194,13 @@ for my $worker (0 .. $jobs - 1) {
 @violating = sort { $a->[0] <=> $b->[0] } @violating;
 setup_error("$runs of " . scalar(@plan) . " runs reported") unless $runs == @plan;
 
-printf "kernel faults: the calls brindlex makes from main() on (the first: %s; the %d and %d calls of the start-up before it left out)\n",
+printf "kernel faults: the calls brindlex makes from main() on (the first: %s; the %d, %d and %d calls of the start-up before it left out)\n",
   $variants[0]{first}, map { $_->{start_up} } @variants;
-print "  call          occurrences without + with a report, runs, errors injected\n";
+print "  call          occurrences without a report + with one + with a mixed-case one, runs, errors injected\n";
 for my $name (sort keys %table) {
   my $t = $table{$name};
-  printf "  %-13s %3d + %3d  %5d runs  %s\n", $name, $t->{occurrences}[0] // 0,
-    $t->{occurrences}[1] // 0, $t->{runs} // 0, join(' ', @{$t->{errors}});
+  printf "  %-13s %3d + %3d + %3d  %5d runs  %s\n", $name,
+    (map { $t->{occurrences}[$_] // 0 } 0 .. $#variants), $t->{runs} // 0, join(' ', @{$t->{errors}});
 }
 print "  not injected: $_ ($NOT_INJECTED{$_})\n" for sort keys %NOT_INJECTED;
 if ($show_outcomes) {
@@ -316,13 +327,24 @@ sub check {
   push @v, "nothing was injected" unless @injected;
   my @failures = grep { $_->{error} ne 'EINTR' } @injected;
 
+  # Which file is the report. A report under another spelling than
+  # brindlex.dat's may be left alone when the first failure said that an
+  # entry or directory is not there (ENOENT, ENOTDIR): the program was told
+  # the report is missing, and may make it under the written spelling, as on
+  # a board without one.
+  my ($report_file, $before) = ($variant->{report}, $variant->{files}{$variant->{report}});
+  if ($report_file ne $report_name && @failures && $failures[0]{error} =~ /^(ENOENT|ENOTDIR)$/
+      && exists $run->{files}{$report_name}) {
+    ($report_file, $before) = ($report_name, undef);
+  }
+
   # Files: the inputs as they were, nothing new.
   for my $name (keys %{$variant->{files}}) {
-    next if $name eq $report_name;
+    next if $name eq $report_file;
     push @v, "$name changed" unless ($run->{files}{$name} // '') eq $variant->{files}{$name};
   }
   for my $name (keys %{$run->{files}}) {
-    push @v, "a stray file $name" unless exists $variant->{files}{$name} || $name eq $report_name;
+    push @v, "a stray file $name" unless exists $variant->{files}{$name} || $name eq $report_file;
   }
 
   # The console as the program wrote it: every write to standard output
@@ -344,7 +366,7 @@ sub check {
 
   my ($shown, @reports) = ($intended);
   while ($shown =~ s/$REPORT_RE\z//) { unshift @reports, [$1, $2] }
-  my $report = $run->{files}{$report_name};
+  my $report = $run->{files}{$report_file};
   push @v, "a lasting failure of $case->{call} ended with $run->{status}, not \"Device unavailable\""
     if $DEVICE_QUERY{$case->{call}} && $case->{when} =~ /\+$/
        && !($run->{status} eq 'exit 255' && @reports && $reports[0][0] eq 'Device unavailable');
@@ -374,7 +396,7 @@ sub check {
       if @reports && $first_failure && $DEVICE_QUERY{$first_failure->{name}}
          && $reports[0][0] ne 'Device unavailable';
     push @v, "the report file is " . describe_report($report)
-      unless report_may_be($report, $variant, \@failures, must_cut($trace, \@failures));
+      unless report_may_be($report, $before, \@failures, must_cut($trace, \@failures));
   }
   my $outcome = $run->{status};
   $outcome .= ": " . join(" + ", map { $_->[0] } @reports) if @reports;
@@ -385,8 +407,7 @@ sub check {
 # before its open), empty (before its first write), whole blocks of the new
 # report (a later write failed), what a full disk took, or all of it.
 sub report_may_be {
-  my ($report, $variant, $failures, $must_cut) = @_;
-  my $before = $variant->{files}{$report_name};
+  my ($report, $before, $failures, $must_cut) = @_;
   return !defined $before unless defined $report;
   return 1 if defined $before && $report eq $before && !$must_cut;
   return 0 unless substr($normal_report, 0, length $report) eq $report;
