@@ -33,7 +33,7 @@ wait_for() {
 
 start() {  # NAME FOLDER
   tmux -L "$socket" new-session -d -s "$1" -x 100 -y 40 \
-    "cd '$2' && WINEPREFIX='$prefix' WINEDEBUG=-all wine '$exe'; echo \$? >'$2/status'; sleep 600"
+    "cd '$2' && env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX='$prefix' WINEDEBUG=-all wine '$exe'; echo \$? >'$2/status'; sleep 600"
 }
 
 # The report written through the console writer: rule lines of box-drawing

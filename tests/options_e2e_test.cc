@@ -39,9 +39,14 @@ Tree Snapshot(const std::string& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const fs::file_status status = entry.symlink_status();
     const bool regular = fs::is_regular_file(status);
+    // A link is its target's name; it may name nothing.
+    const bool link = fs::is_symlink(status);
     tree[fs::relative(entry.path(), root).string()] = {
-        status.type(), status.permissions(), fs::last_write_time(entry.path()),
-        regular ? ReadFileBytes(entry.path().string()) : std::string()};
+        status.type(), status.permissions(),
+        link ? fs::file_time_type() : fs::last_write_time(entry.path()),
+        regular ? ReadFileBytes(entry.path().string())
+        : link  ? fs::read_symlink(entry.path()).string()
+                : std::string()};
   }
   return tree;
 }
@@ -199,14 +204,16 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
     const char* report;  // ReportFile
     const char* message;
     bool read_only_file;  // an existing report.txt with mode 444
+    bool dangling_link;   // report.txt a symbolic link to nothing
   };
   const Case cases[] = {
-      {"report.txt", "Path/File access error", true},
-      {"missing\\report.txt", "Path not found", false},
-      {"CALLERS.LOG", "File already open", false},
-      {".\\callers.log", "File already open", false},
-      {"callerlogs.txt.bak", "Bad file name", false},
-      {"KYBD:", "Bad file mode", false},
+      {"report.txt", "Path/File access error", true, false},
+      {"report.txt", "Too many files", false, true},
+      {"missing\\report.txt", "Path not found", false, false},
+      {"CALLERS.LOG", "File already open", false, false},
+      {".\\callers.log", "File already open", false, false},
+      {"callerlogs.txt.bak", "Bad file name", false, false},
+      {"KYBD:", "Bad file mode", false, false},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -217,6 +224,7 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
       WriteFileBytes(dir / "report.txt", "the last good report\r\n");
       ASSERT_EQ(chmod((dir / "report.txt").c_str(), 0444), 0);
     }
+    if (c.dangling_link) fs::create_symlink("nowhere/report.txt", dir / "report.txt");
     const Tree before = Snapshot(dir.path());
     const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
     EXPECT_EQ(check.exit_status, 255) << c.report;

@@ -231,8 +231,9 @@ class Platform {
   // kFileNotFound: nothing of that name, and its directory takes new files;
   // kPathNotFound, kIsDirectory, kWriteProtected as for an open; kAccessDenied
   // for a read-only file or one that this process may not write, and for a
-  // directory that refuses a new file. Locks
-  // are not looked at.
+  // directory that refuses a new file; kIoError for an entry that names
+  // nothing but takes the name (a link to nothing), as CreateFile would
+  // report it. Locks are not looked at.
   virtual Condition ProbeWriting(const std::string& host_path) = 0;
 
   // A handle on a standard stream, as a character device; closing it leaves

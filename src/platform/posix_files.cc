@@ -201,6 +201,12 @@ Condition ProbeWriting(const std::string& host_path) {
   if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
     const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
     if (missing != Condition::kFileNotFound) return missing;
+    // A link that names nothing still takes the name: creating the file
+    // there fails as CreateFile reports a name in use.
+    struct stat link {};
+    if (RetryInterrupted([&] { return lstat(host_path.c_str(), &link); }) == 0) {
+      return Condition::kIoError;
+    }
     std::string parent = host_path;
     while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
     const std::size_t slash = parent.rfind('/');

@@ -23,9 +23,7 @@ class WindowsScene final : public ContractScene {
   WindowsScene() : os_(NewPlatform()) {}
 
   Platform& os() override { return *os_; }
-  std::string Path(const std::string& name) override {
-    return "\\\\?\\" + Backslashed(dir_ / name);
-  }
+  std::string Path(const std::string& name) override { return Backslashed(dir_ / name); }
   std::vector<PathComponent> Directory() override {
     std::vector<PathComponent> components;
     for (const std::filesystem::path& part : std::filesystem::path(dir_.path()).relative_path()) {

@@ -18,6 +18,16 @@ Drive DriveOf(std::wstring_view path) {
   return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
+// A host path as the system is given it: a path on a drive ("C:\x") with the
+// "\\?\" prefix, so that the system adds no name rules of its own (trailing
+// dots and spaces, device names in folders) behind the DOS rules' back; a
+// device path as it is.
+std::wstring SystemPath(const std::string& host_path) {
+  std::wstring path = WideFromUtf8(host_path);
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') path.insert(0, L"\\\\?\\");
+  return path;
+}
+
 // The directories of a full path below its drive's root.
 std::vector<HostName> DirectoriesOf(std::wstring_view path) {
   if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
@@ -142,10 +152,8 @@ Condition WindowsPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* 
 Condition WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
                                     PathUse /*use*/, std::string* host_path) {
   // The file system ignores letter case, so a name needs no lookup, and a new
-  // file gets the spelling as written. The "\\?\" form keeps the system from
-  // applying name rules of its own.
-  std::wstring path = L"\\\\?\\";
-  path += static_cast<wchar_t>(drive);
+  // file gets the spelling as written.
+  std::wstring path(1, static_cast<wchar_t>(drive));
   path += L":\\";
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) path += L'\\';
@@ -172,7 +180,7 @@ std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {
 }
 
 Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* identity) {
-  OwnedHandle file(CreateFileW(WideFromUtf8(host_path).c_str(), 0,
+  OwnedHandle file(CreateFileW(SystemPath(host_path).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return ConditionOf(GetLastError(), Call::kOpen);
@@ -189,7 +197,7 @@ Condition WindowsPlatform::OpenForWriting(const std::string& host_path, OpenedFi
 
 Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_writing,
                                         OpenedFile* file) {
-  const std::wstring path = WideFromUtf8(host_path);
+  const std::wstring path = SystemPath(host_path);
   // The attributes first: a directory is no file, and a read-only file is
   // refused for writing to every account, administrators included.
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -225,14 +233,14 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
 }
 
 Condition WindowsPlatform::CreateFile(const std::string& host_path) {
-  OwnedHandle handle(CreateFileW(WideFromUtf8(host_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+  OwnedHandle handle(CreateFileW(SystemPath(host_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return ConditionOf(GetLastError(), Call::kCreate);
   return handle.Close() ? Condition::kOk : Condition::kIoError;
 }
 
 Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
-  const std::wstring path = WideFromUtf8(host_path);
+  const std::wstring path = SystemPath(host_path);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == kNoAttributes) {
     const Condition missing = ConditionOf(GetLastError(), Call::kOpen);
