@@ -101,16 +101,16 @@ class RecentCallers {
 template <typename Write>
 void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                       const Write& write, CallSite site) {
+  KeptEntry* slot = nullptr;
   if (callers.Count < callers.Capacity && callers.Count < kMaxSlots) {
     memory.Acquire(size, site);
-    write(callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))].Resize(size));
+    slot = &callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))];
     ++callers.Count;
   } else if (callers.Capacity >= 1) {
-    KeptEntry& oldest = callers.ring_[callers.oldest_];
+    slot = &callers.ring_[callers.oldest_];
     memory.Acquire(size, site);
-    memory.Release(oldest.size());
-    callers.held_ -= oldest.size();
-    write(oldest.Resize(size));
+    memory.Release(slot->size());
+    callers.held_ -= slot->size();
     callers.oldest_ = callers.oldest_ + 1 == callers.RingSize() ? 0 : callers.oldest_ + 1;
   } else {
     memory.Require(size, site);
@@ -118,6 +118,8 @@ void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t si
   }
   callers.held_ += size;
   callers.memory_ = &memory;
+  // Written last: the bookkeeping above is not reloaded after the writes.
+  write(slot->Resize(size));
 }
 
 // The same, for an entry text made already.
