@@ -10,7 +10,6 @@
 
 #include "log/separator_search.h"
 #include "log/text_ops.h"
-#include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {
@@ -27,13 +26,13 @@ constexpr std::size_t kTimeLength = 20;
 // with name and tail, t and its right-trimmed form, that and the trimmed
 // form, and the trimmed form with the entry. The texts are not copied to be
 // held: their sizes are counted, the joins and trims are worked out on the
-// pieces, and only the entry is built, in `entry`, whose storage is reused.
+// pieces, and only the entry is written, by its taker.
 //
 // Once s is found to hold the separator nothing else is taken or given back
 // until the entry is built, and the checks of those holdings can only fail
 // with 14; so one check of the largest is the same as one check of each.
-std::string_view BuildCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                  std::string& storage, CallSite site) {
+CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                    CallSite site) {
   // s: the line without its tail (TextLeft with a negative count fails).
   if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
   const char* const s = detail_line.data();
@@ -70,20 +69,14 @@ std::string_view BuildCallerEntry(TextMemory& memory, std::string_view detail_li
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
 
-  if (storage.size() < entry_size) storage.resize(std::max<std::size_t>(entry_size, 64));
-  char* out = CopyBytes(storage.data(), s + lead, name_size - lead);
-  *out++ = '-';
-  if (shown_tail != 0) {
-    *out++ = ' ';
-    out = CopyBytes(out, tail, shown_tail);
-  }
-  *out = '.';
-  return {storage.data(), entry_size};
+  return {{s + lead, name_size - lead}, {tail, shown_tail}};
 }
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {
-  std::string storage;
-  return HeldText(memory, std::string(BuildCallerEntry(memory, detail_line, storage, site)), site);
+  const CallerEntryLayout layout = LayOutCallerEntry(memory, detail_line, site);
+  std::string entry(layout.size(), '\0');
+  WriteCallerEntry(layout, entry.data());
+  return HeldText(memory, std::move(entry), site);
 }
 
 }  // namespace brindlex

@@ -2,10 +2,12 @@
 #ifndef BRINDLEX_LOG_CALLER_ENTRY_H_
 #define BRINDLEX_LOG_CALLER_ENTRY_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "runtime/call_site.h"
+#include "runtime/copy_bytes.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {
@@ -15,12 +17,32 @@ namespace brindlex {
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line,
                          CallSite site = CallSite());
 
-// The same, for the scan, which derives one entry per record and hands it to
-// AddCaller: the entry's bytes are built at the start of `storage` (which
-// grows when it must and is reused) and returned; their room in text memory
-// is checked but not taken.
-std::string_view BuildCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                  std::string& storage, CallSite site = CallSite());
+// The layout of one entry text, for the scan, which derives one entry per
+// record and has AddCallerWritten write it straight into the kept list: the
+// name without the spaces at its start, "-", then " " and the shown time
+// without the spaces at its end unless that is empty, then ".".
+struct CallerEntryLayout {
+  std::string_view name;
+  std::string_view time;
+  std::size_t size() const { return name.size() + (time.empty() ? 2 : 3 + time.size()); }
+};
+
+// The layout of the entry of a detail line, with the errors of
+// MakeCallerEntry: the room of every text of the derivation is checked but
+// not taken. The views point into the detail line.
+CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                    CallSite site = CallSite());
+
+// Writes the entry's size() bytes at `out`.
+inline void WriteCallerEntry(const CallerEntryLayout& layout, char* out) {
+  out = CopyBytes(out, layout.name.data(), layout.name.size());
+  *out++ = '-';
+  if (!layout.time.empty()) {
+    *out++ = ' ';
+    out = CopyBytes(out, layout.time.data(), layout.time.size());
+  }
+  *out = '.';
+}
 
 }  // namespace brindlex
 

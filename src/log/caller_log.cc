@@ -10,13 +10,12 @@
 namespace brindlex {
 
 // Lines that are not detail lines are only measured. The detail line is read
-// in place or into the reader's storage and held while its entry is built in
-// storage kept for the whole scan; text memory counts them exactly as
-// ReadLine, MakeCallerEntry and AddCaller do.
+// in place or into the reader's storage and held while its entry is written
+// straight into the list; text memory counts them exactly as ReadLine,
+// MakeCallerEntry and AddCaller do.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    BlockKernel kernel) {
   LineReader reader(run.memory, channel, kernel);
-  std::string entry;  // storage for the entries as they are built
   while (!reader.AtEnd()) {
     if (!reader.SkipToMarker()) continue;
     // The detail line is taken whatever it holds.
@@ -27,8 +26,9 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
       std::size_t size;
       ~HeldDetail() { memory.Release(size); }
     } held{run.memory, detail.size()};
-    const std::string_view made = BuildCallerEntry(run.memory, detail, entry);
-    AddCaller(callers, run.memory, made);
+    const CallerEntryLayout layout = LayOutCallerEntry(run.memory, detail);
+    AddCallerWritten(callers, run.memory, layout.size(),
+                     [&layout](char* out) { WriteCallerEntry(layout, out); });
   }
 }
 

@@ -2,9 +2,9 @@
 
 namespace brindlex {
 
-void KeptEntry::AssignLong(std::string_view bytes) {
-  spill_.assign(bytes);
-  size_ = bytes.size();
+char* KeptEntry::ResizeLong(std::size_t size) {
+  spill_.resize(size);
+  return spill_.data();
 }
 
 }  // namespace brindlex

@@ -18,7 +18,9 @@ namespace brindlex {
 inline constexpr int kMaxSlots = 20;
 
 class RecentCallers;
-void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry, CallSite site);
+template <typename Write>
+void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
+                      const Write& write, CallSite site = CallSite());
 
 // One kept entry text. Its bytes stand in the entry itself when they are
 // few, as nearly all are, so that keeping an entry is one short copy.
@@ -29,19 +31,18 @@ class KeptEntry {
   std::string bytes() const { return std::string(view()); }
 
  private:
-  friend void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
-                        CallSite site);
+  template <typename Write>
+  friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
+                               const Write& write, CallSite site);
   static constexpr std::size_t kInline = 96;
 
-  void Assign(std::string_view bytes) {
-    if (bytes.size() <= kInline) {
-      CopyBytes(inline_, bytes.data(), bytes.size());
-      size_ = bytes.size();
-    } else {
-      AssignLong(bytes);
-    }
+  // Makes the entry `size` bytes long and returns where they are to be
+  // written.
+  char* Resize(std::size_t size) {
+    size_ = size;
+    return size <= kInline ? inline_ : ResizeLong(size);
   }
-  void AssignLong(std::string_view bytes);
+  char* ResizeLong(std::size_t size);
 
   std::size_t size_ = 0;
   char inline_[kInline] = {};
@@ -68,8 +69,9 @@ class RecentCallers {
   const KeptEntry& Slot(int k) const { return ring_[RingIndex(static_cast<std::size_t>(k - 1))]; }
 
  private:
-  friend void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
-                        CallSite site);
+  template <typename Write>
+  friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
+                               const Write& write, CallSite site);
 
   // The slots in use go round the first RingSize() places of the ring: when
   // a full list drops its oldest entry nothing moves; the newest takes the
@@ -89,31 +91,41 @@ class RecentCallers {
   std::size_t held_ = 0;          // the bytes of the kept entries
 };
 
-// Appends the entry text; a full list drops its oldest entry first; a list
-// of Capacity 0 or less discards it. The entry is held in text memory from
-// now on (14 "Out of string space" at the site when it does not fit; a full
-// list takes the new entry before it gives the oldest back). The list has 20
-// slots whatever Capacity says: a larger value (which the configuration's
-// limit never lets through) keeps 20.
-inline void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
-                      CallSite site = CallSite()) {
+// Appends the entry of `size` bytes that write(out) writes at `out`; a full
+// list drops its oldest entry first; a list of Capacity 0 or less discards
+// it, unwritten. The entry is held in text memory from now on (14 "Out of
+// string space" at the site when it does not fit, before anything is
+// written; a full list takes the new entry before it gives the oldest back).
+// The list has 20 slots whatever Capacity says: a larger value (which the
+// configuration's limit never lets through) keeps 20.
+template <typename Write>
+void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
+                      const Write& write, CallSite site) {
   if (callers.Count < callers.Capacity && callers.Count < kMaxSlots) {
-    memory.Acquire(entry.size(), site);
-    callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))].Assign(entry);
+    memory.Acquire(size, site);
+    write(callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))].Resize(size));
     ++callers.Count;
   } else if (callers.Capacity >= 1) {
     KeptEntry& oldest = callers.ring_[callers.oldest_];
-    memory.Acquire(entry.size(), site);
+    memory.Acquire(size, site);
     memory.Release(oldest.size());
     callers.held_ -= oldest.size();
-    oldest.Assign(entry);
+    write(oldest.Resize(size));
     callers.oldest_ = callers.oldest_ + 1 == callers.RingSize() ? 0 : callers.oldest_ + 1;
   } else {
-    memory.Require(entry.size(), site);
+    memory.Require(size, site);
     return;
   }
-  callers.held_ += entry.size();
+  callers.held_ += size;
   callers.memory_ = &memory;
+}
+
+// The same, for an entry text made already.
+inline void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
+                      CallSite site = CallSite()) {
+  AddCallerWritten(
+      callers, memory, entry.size(),
+      [entry](char* out) { CopyBytes(out, entry.data(), entry.size()); }, site);
 }
 
 }  // namespace brindlex

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,29 @@ TEST(RecentCallersTest, TwentyOfTwentyFiveAndDroppedEntriesFreeTheirMemory) {
     EXPECT_EQ(memory.InUse(), held);
   }
   EXPECT_EQ(memory.InUse(), 0u);
+}
+
+// A slot holds short entries in itself and long ones elsewhere: a slot that
+// goes from one kind to the other keeps the newest bytes and counts them.
+TEST(RecentCallersTest, SlotsReusedAcrossTheInlineLength) {
+  const std::vector<std::size_t> sizes = {95, 96, 97, 200, 1, 96, 300, 97, 0, 95};
+  TextMemory memory;
+  RecentCallers callers;
+  callers.Capacity = 2;
+  std::vector<std::string> added;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    std::string entry(sizes[i], static_cast<char>('a' + i));
+    if (!entry.empty()) entry.back() = '.';
+    AddCaller(callers, memory, entry);
+    added.push_back(entry);
+    const std::size_t first = added.size() >= 2 ? added.size() - 2 : 0;
+    const std::vector<std::string> expected(added.begin() + static_cast<std::ptrdiff_t>(first),
+                                            added.end());
+    EXPECT_EQ(Slots(callers), expected) << "after entry " << i;
+    std::size_t held = 0;
+    for (const std::string& kept : expected) held += kept.size();
+    EXPECT_EQ(memory.InUse(), held) << "after entry " << i;
+  }
 }
 
 }  // namespace
