@@ -19,10 +19,19 @@ namespace brindlex {
 struct BlockMarks {
   static constexpr std::size_t kWordBits = 64;
   static constexpr std::size_t kWords = kDiskBufferSize / kWordBits;
+  // The kWords words of a block's marks, and one more with every bit set
+  // that no kernel touches: a search for the next set bit stops there
+  // without a bound check.
+  using Bits = std::array<std::uint64_t, kWords + 1>;
+  static constexpr Bits kNoMarks = [] {
+    Bits bits{};
+    bits[kWords] = ~std::uint64_t{0};
+    return bits;
+  }();
   // Bit i of word i / 64: byte i is a CR.
-  std::array<std::uint64_t, kWords> cr{};
+  Bits cr = kNoMarks;
   // Bit i: byte i is a "C".
-  std::array<std::uint64_t, kWords> c{};
+  Bits c = kNoMarks;
 };
 
 // Marks data[0, n) in `marks`, with every bit at n and beyond clear, and

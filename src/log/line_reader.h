@@ -71,27 +71,25 @@ class LineReader final : private BlockObserver {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // The first set bit at or after `from`, or kNone.
-  static std::size_t FirstBitFrom(const std::array<std::uint64_t, BlockMarks::kWords>& bits,
-                                  std::size_t from) {
+  // The first set bit at or after `from` in the block, or kNone.
+  // REQUIRES: from <= kDiskBufferSize.
+  static std::size_t FirstBitFrom(const BlockMarks::Bits& bits, std::size_t from) {
     std::size_t word = from / BlockMarks::kWordBits;
-    if (word >= bits.size()) return kNone;
     std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % BlockMarks::kWordBits));
-    while (left == 0) {
-      if (++word == bits.size()) return kNone;
-      left = bits[word];
-    }
-    return word * BlockMarks::kWordBits + static_cast<std::size_t>(std::countr_zero(left));
+    while (left == 0) left = bits[++word];
+    const std::size_t at =
+        word * BlockMarks::kWordBits + static_cast<std::size_t>(std::countr_zero(left));
+    return at < kDiskBufferSize ? at : kNone;
   }
 
   bool SeeBlock(const char* data, std::size_t n) override;
   // Refills the empty buffer through SeeBlock; false at the end of the data.
   bool Fill();
-  // The first CR at or after `from`, or kNone.
+  // The first CR at or after `from`, or kNone. REQUIRES: from <= kDiskBufferSize.
   std::size_t NextCr(std::size_t from) const { return FirstBitFrom(marks_.cr, from); }
   // The last CR at or after `from` and before `end`, or kNone.
   std::size_t LastCr(std::size_t from, std::size_t end) const;
-  // The first "C" at or after `from`, or kNone.
+  // The first "C" at or after `from`, or kNone. REQUIRES: from <= kDiskBufferSize.
   std::size_t NextC(std::size_t from) const;
   // The offset after the line end of the CR at `cr`: an LF after it goes too.
   std::size_t AfterLineEnd(std::size_t cr) const {
