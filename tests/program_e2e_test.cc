@@ -56,12 +56,12 @@ TEST(ProgramEndToEnd, KeyWaitAtATerminal) {
   EXPECT_NE(screen.find("\r\n\r\n" + kPrompt), std::string::npos) << screen;
   EXPECT_NE(session.Screen().find("\xE2\x96\xA0 Brindlex"), std::string::npos)
       << "the banner's block as UTF-8 on the screen";
-  session.Drain(300ms);
-  EXPECT_TRUE(session.Running());
+  ASSERT_TRUE(session.WaitUntilReadingInput(30s)) << "the key wait never read a key";
   // The break key has no effect, at the prompt as during the run.
   session.Signal(SIGINT);
   session.Drain(200ms);
   EXPECT_TRUE(session.Running());
+  ASSERT_TRUE(session.WaitUntilReadingInput(30s));
   session.Type("x");
   EXPECT_EQ(session.Wait(5s), 255);
 }

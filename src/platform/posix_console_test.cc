@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/posix_testing.h"
+#include "support/pty_session.h"
+#include "support/test_support.h"
 
 namespace brindlex::platform {
 namespace {
@@ -107,7 +109,7 @@ TEST_F(PosixPlatformTerminalTest, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal)
   // on would kill it. 1: termios changed, 2: typed-ahead or leftover bytes.
   const pid_t pid = fork();
   if (pid == 0) {
-    alarm(10);
+    alarm(90);
     signal(SIGINT, SIG_DFL);
     if (setsid() < 0) _exit(100);
     const int terminal = open(slave_path_.c_str(), O_RDWR);
@@ -128,7 +130,10 @@ TEST_F(PosixPlatformTerminalTest, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal)
   }
   SleepMilliseconds(20);
   ASSERT_EQ(write(master_, "typed ahead", 11), 11);
-  SleepMilliseconds(600);
+  // The key comes once the wait reads, after its pause and discard, however
+  // slowly the child got there.
+  ASSERT_TRUE(brindlex::testing::WaitUntil(
+      [&] { return brindlex::testing::IsReadingStandardInput(pid); }, 60));
   ASSERT_EQ(write(master_, "\x03[A", 3), 3);
   int status = 0;
   waitpid(pid, &status, 0);

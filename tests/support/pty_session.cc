@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -101,6 +102,23 @@ void PtySession::Signal(int signal) {
   kill(pid_, signal);
 }
 
+bool PtySession::WaitUntilReadingInput(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!IsReadingStandardInput(pid_)) {
+    if (!Running() || std::chrono::steady_clock::now() > deadline) return false;
+    Drain(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool IsReadingStandardInput(pid_t pid) {
+  // "0 0x0 ..." is read() (number 0 on x86-64) of descriptor 0.
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  std::string descriptor;
+  return static_cast<bool>(syscall >> number >> descriptor) && number == "0" && descriptor == "0x0";
+}
+
 bool PtySession::Running() {
   if (ended_) return false;
   if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
@@ -118,6 +136,9 @@ int PtySession::Wait(std::chrono::milliseconds limit) {
     }
     Drain(std::chrono::milliseconds(20));
   }
+  // What the process wrote just before it ended may still wait in the
+  // terminal: read up to the end, which the last close of its side marks.
+  Drain(std::chrono::seconds(10));
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
 }
 

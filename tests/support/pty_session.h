@@ -33,10 +33,14 @@ class PtySession {
   // Types bytes on the terminal.
   void Type(const std::string& bytes);
   void Signal(int signal);
+  // Waits until the process is blocked reading standard input (the key
+  // wait's read, after its pause and its discard); true when it is.
+  bool WaitUntilReadingInput(std::chrono::milliseconds limit);
   // Whether the process still runs.
   bool Running();
-  // Waits for the process to end; its exit status, or 128 + signal, or -1
-  // when it did not end in time (it is then killed).
+  // Waits for the process to end and reads what it left on the terminal; its
+  // exit status, or 128 + signal, or -1 when it did not end in time (it is
+  // then killed).
   int Wait(std::chrono::milliseconds limit);
 
   const std::string& Screen() const { return screen_; }
@@ -51,6 +55,11 @@ class PtySession {
   std::string screen_;
   std::string output_file_;
 };
+
+// Whether process `pid` is blocked in a read of its standard input, as
+// /proc/PID/syscall shows it. A test that types a key only then cannot have
+// it discarded as typed ahead, however slowly the process got there.
+bool IsReadingStandardInput(pid_t pid);
 
 }  // namespace brindlex::testing
 
