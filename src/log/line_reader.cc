@@ -182,9 +182,31 @@ bool LineReader::SkipOneLine() {
   return IsMarkerLine(line.head());
 }
 
+// A line that goes on past a block without a NUL whose last byte is no LF
+// is taken as the rule takes it, without the rule's walk, when the CR that
+// ends it in the next block follows no LF and is not that block's last byte;
+// otherwise the rule goes on with the line from where it stands.
 std::string_view LineReader::ReadLineByRule() {
   if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
   WholeLine line(line_);
+  const char* const bytes = channel_.buffer.data();
+  const std::size_t start = channel_.position;
+  if (holds_nul_ || NextCr(start) != kNone || bytes[channel_.limit - 1] == kLf) {
+    ReadWhole(line);
+    return line_;
+  }
+  line.Append({bytes + start, channel_.limit - start});
+  channel_.position = channel_.limit;
+  memory_.Require(2 * line.size(), site_);
+  if (AtEnd()) return line_;
+  const char* const next = channel_.buffer.data();
+  const std::size_t cr = NextCr(0);
+  if (!holds_nul_ && cr != kNone && cr + 1 < channel_.limit && (cr == 0 || next[cr - 1] != kLf)) {
+    line.Append({next, cr});
+    memory_.Require(2 * line.size(), site_);
+    channel_.position = AfterLineEnd(cr);
+    return line_;
+  }
   ReadWhole(line);
   return line_;
 }
