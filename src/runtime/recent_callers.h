@@ -117,11 +117,13 @@ void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t si
     slot = &callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))];
     ++callers.Count;
   } else if (callers.Capacity >= 1) {
-    slot = &callers.ring_[callers.oldest_];
+    const std::size_t oldest = callers.oldest_;
+    slot = &callers.ring_[oldest];
+    const std::size_t dropped = slot->size();
     take();
-    memory.Release(slot->size());
-    callers.held_ -= slot->size();
-    callers.oldest_ = callers.oldest_ + 1 == callers.RingSize() ? 0 : callers.oldest_ + 1;
+    memory.Release(dropped);
+    callers.held_ -= dropped;
+    callers.oldest_ = oldest + 1 == callers.RingSize() ? 0 : oldest + 1;
   } else {
     if constexpr (kRoom == EntryRoom::kCheck) memory.Require(size, site);
     return;
