@@ -35,9 +35,15 @@ CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_
                                     CallSite site) {
   // s: the line without its tail (TextLeft with a negative count fails).
   if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
+  memory.Require(detail_line.size() - kTailLength, site);
+  return LayOutHeldCallerEntry(memory, detail_line, site);
+}
+
+CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                        CallSite site) {
+  if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
   const char* const s = detail_line.data();
   const std::size_t s_size = detail_line.size() - kTailLength;
-  memory.Require(s_size, site);
   // The tail follows s, so the search may look past its end.
   static_assert(kTailLength >= 7);
   const std::size_t p = FindSeparator(s, s_size);

@@ -32,6 +32,12 @@ struct CallerEntryLayout {
 // not taken. The views point into the detail line.
 CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
                                     CallSite site = CallSite());
+// The same for a detail line that is held in text memory with room left for
+// another copy of it (as LineReader::ReadLine leaves it): then s, which is
+// shorter, fits, and only the later holdings are checked. The trimmed t
+// with the entry is among them, so the entry fits beside what is held.
+CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                        CallSite site = CallSite());
 
 // Writes the entry's size() bytes at `out`.
 inline void WriteCallerEntry(const CallerEntryLayout& layout, char* out) {

@@ -19,16 +19,17 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
   while (!reader.AtEnd()) {
     if (!reader.SkipToMarker()) continue;
     // The detail line is taken whatever it holds.
+    // ReadLine leaves room for twice the line, so holding it cannot fail.
     const std::string_view detail = reader.ReadLine();
-    run.memory.Acquire(detail.size());
+    run.memory.Take(detail.size());
     struct HeldDetail {
       TextMemory& memory;
       std::size_t size;
       ~HeldDetail() { memory.Release(size); }
     } held{run.memory, detail.size()};
-    const CallerEntryLayout layout = LayOutCallerEntry(run.memory, detail);
-    AddCallerWritten(callers, run.memory, layout.size(),
-                     [&layout](char* out) { WriteCallerEntry(layout, out); });
+    const CallerEntryLayout layout = LayOutHeldCallerEntry(run.memory, detail);
+    AddCallerWritten<EntryRoom::kKnown>(callers, run.memory, layout.size(),
+                                        [&layout](char* out) { WriteCallerEntry(layout, out); });
   }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "log/caller_entry.h"
 #include "platform/fake_platform.h"
 #include "runtime/channels.h"
 
@@ -195,6 +197,51 @@ TEST(ScanCallerLogTest, MeasuredLinesHaveTheLimitOfHeldLines) {
           << (marker ? "marker" : "other") << " line of " << length;
     }
   }
+}
+
+// Near the limits of text memory a detail line fails where the steps of
+// the rules would fail one by one: held after a read that leaves room for a
+// second copy, then derived, the entry held while the derivation ends.
+TEST(ScanCallerLogTest, DetailLinesNearTheLimitFailWhereTheStepsFail) {
+  const std::size_t free = ScanRun("", 20).run().memory.Free();
+  const auto by_steps = [free](const std::string& detail) {
+    TextMemory memory;
+    memory.Acquire(TextMemory::kCapacity - free);
+    try {
+      memory.Require(2 * detail.size());
+      const HeldText held(memory, detail);
+      const HeldText entry = MakeCallerEntry(memory, detail);
+      return std::make_pair(0, entry.size());
+    } catch (const RunTimeError& error) {
+      return std::make_pair(error.number(), std::size_t{0});
+    }
+  };
+  // A long name is held three times at once in the derivation, a long time
+  // only in the detail line; a line without a separator fails with 5 once
+  // it is read.
+  const auto long_name = [](std::size_t n) {
+    return std::string(n - 55, 'N') + " called" + Detail("").substr(7);
+  };
+  const auto long_time = [](std::size_t n) {
+    return "JOHN called at " + std::string(n - 42, '9') + kTail;
+  };
+  std::set<int> outcomes;
+  for (const std::size_t around : {free / 3, free / 2}) {
+    for (std::size_t n = around - 30; n <= around + 30; ++n) {
+      for (const std::string& detail : {long_name(n), long_time(n), std::string(n, 'x')}) {
+        ScanRun scan("CALLER #1\r\n" + detail + "\r\n", 20);
+        scan.MarkInUse();
+        const int error = scan.Scan();
+        const auto [expected, entry_size] = by_steps(detail);
+        outcomes.insert(expected);
+        EXPECT_EQ(error, expected) << detail.size() << " bytes: " << detail.substr(0, 20);
+        if (error == 0 && expected == 0) {
+          EXPECT_EQ(scan.run().memory.InUse(), scan.InUseBefore() + entry_size);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(outcomes, (std::set<int>{0, 5, 14}));
 }
 
 TEST(ScanCallerLogTest, KeptEntriesShareTextMemory) {

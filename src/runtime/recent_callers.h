@@ -18,7 +18,8 @@ namespace brindlex {
 inline constexpr int kMaxSlots = 20;
 
 class RecentCallers;
-template <typename Write>
+enum class EntryRoom { kCheck, kKnown };
+template <EntryRoom kRoom = EntryRoom::kCheck, typename Write>
 void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                       const Write& write, CallSite site = CallSite());
 
@@ -31,7 +32,7 @@ class KeptEntry {
   std::string bytes() const { return std::string(view()); }
 
  private:
-  template <typename Write>
+  template <EntryRoom kRoom, typename Write>
   friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                                const Write& write, CallSite site);
   static constexpr std::size_t kInline = 96;
@@ -69,7 +70,7 @@ class RecentCallers {
   const KeptEntry& Slot(int k) const { return ring_[RingIndex(static_cast<std::size_t>(k - 1))]; }
 
  private:
-  template <typename Write>
+  template <EntryRoom kRoom, typename Write>
   friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                                const Write& write, CallSite site);
 
@@ -97,23 +98,32 @@ class RecentCallers {
 // string space" at the site when it does not fit, before anything is
 // written; a full list takes the new entry before it gives the oldest back).
 // The list has 20 slots whatever Capacity says: a larger value (which the
-// configuration's limit never lets through) keeps 20.
-template <typename Write>
+// configuration's limit never lets through) keeps 20. EntryRoom::kKnown is
+// for a caller that has already checked that the entry fits (REQUIRES: size
+// <= memory.Free()): its room is then not checked again.
+template <EntryRoom kRoom, typename Write>
 void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                       const Write& write, CallSite site) {
+  const auto take = [&] {
+    if constexpr (kRoom == EntryRoom::kKnown) {
+      memory.Take(size);
+    } else {
+      memory.Acquire(size, site);
+    }
+  };
   KeptEntry* slot = nullptr;
   if (callers.Count < callers.Capacity && callers.Count < kMaxSlots) {
-    memory.Acquire(size, site);
+    take();
     slot = &callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))];
     ++callers.Count;
   } else if (callers.Capacity >= 1) {
     slot = &callers.ring_[callers.oldest_];
-    memory.Acquire(size, site);
+    take();
     memory.Release(slot->size());
     callers.held_ -= slot->size();
     callers.oldest_ = callers.oldest_ + 1 == callers.RingSize() ? 0 : callers.oldest_ + 1;
   } else {
-    memory.Require(size, site);
+    if constexpr (kRoom == EntryRoom::kCheck) memory.Require(size, site);
     return;
   }
   callers.held_ += size;

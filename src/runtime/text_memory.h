@@ -31,6 +31,9 @@ class TextMemory {
   // Takes bytes for a channel buffer. Raises 7 "Out of memory" when they do
   // not fit.
   void AcquireBuffer(std::size_t bytes, CallSite site = CallSite());
+  // Takes bytes whose room a check made since the last Acquire already
+  // proved, so no check can fail here. REQUIRES: bytes <= Free().
+  void Take(std::size_t bytes) noexcept { in_use_ += bytes; }
   // Gives back bytes taken before. REQUIRES: bytes <= InUse().
   void Release(std::size_t bytes) noexcept { in_use_ -= bytes; }
 
