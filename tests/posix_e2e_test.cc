@@ -1,6 +1,7 @@
 // The real executable where only POSIX systems set the scene: a symbolic link
-// to nothing as the report.
+// to nothing as the report, a handle limit.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <regex>
@@ -30,6 +31,26 @@ TEST(PosixEndToEnd, CheckFindsADanglingLinkAsTheReport) {
   EXPECT_EQ(run.output, check.output.substr(0, check.output.size() - last_line.size()));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "report.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+TEST(PosixEndToEnd, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer run-time needs handles of its own";
+#endif
+  TempDir dir;
+  WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nreport.txt\r\nBoard\r\n5\r\n");
+  WriteFileBytes(dir / "callers.log", "CALLER #1\r\n");
+  const RunResult result = RunBrindlexWith(dir.path(), [] {
+    // Standard input, output and error and one file: the caller log takes
+    // the last handle, so the report finds none.
+    const rlimit limit = {4, 4};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_NE(result.output.find("callers.log\r\n\r\nToo many files in module BRINDLEX at address "),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(FileExists(dir / "report.txt"));
 }
 
 }  // namespace
