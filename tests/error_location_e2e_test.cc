@@ -1,10 +1,8 @@
-// The real executable's error locations: the second number names the call
-// site of the failing operation, the same in every run.
+// The real executable's error locations: the first number names the build,
+// the second the call site of the failing operation, the same in every run.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <functional>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -43,15 +41,14 @@ struct Case {
   std::string message;
   std::string settings;  // empty: no brindlex.dat
   std::string log;
-  rlim_t file_size_limit = RLIM_INFINITY;
+  std::uint64_t file_size_limit = 0;  // 0: none
 };
 
 // The second number of the run's error location, or "" when there is none.
 std::string SiteOfRun(const TempDir& dir, const Case& c) {
-  const RunResult result = RunBrindlexWith(dir.path(), [&c] {
-    const rlimit limit{c.file_size_limit, c.file_size_limit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-  });
+  const RunResult result = c.file_size_limit == 0
+                               ? RunBrindlex(dir.path())
+                               : RunBrindlexWithFileSizeLimit(dir.path(), c.file_size_limit);
   EXPECT_EQ(result.exit_status, 255) << c.what;
   std::smatch match;
   const std::regex line("\r\n" + c.message +
@@ -91,6 +88,10 @@ TEST(ErrorLocationEndToEnd, EachCallSiteHasItsOwnNumber) {
   std::map<std::string, std::string> number_of_site;
   std::map<std::string, std::string> site_of_number;
   for (const Case& c : cases) {
+    if (c.file_size_limit != 0 && !FileSizeCanBeLimited()) {
+      std::cout << "  (not here: " << c.what << ")" << std::endl;
+      continue;
+    }
     std::string sites[2];
     for (std::string& site : sites) {
       TempDir dir;
@@ -105,6 +106,33 @@ TEST(ErrorLocationEndToEnd, EachCallSiteHasItsOwnNumber) {
     EXPECT_EQ(site->second, c.site) << c.what << ": the number of another site";
     std::cout << "  " << c.message << " :" << sites[0] << "  " << c.what << std::endl;
   }
+}
+
+// The error location of the one error line of a run's output ("1A2B:0C3D").
+std::string ErrorLocation(const std::string& output) {
+  std::smatch match;
+  if (!std::regex_search(output, match, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n"))) {
+    return "none in: " + output;
+  }
+  return match[1];
+}
+
+TEST(ErrorLocationEndToEnd, TheFirstNumberNamesTheBuild) {
+  // Two runs failing at one place print the same line; another place keeps
+  // the first number and has a second of its own.
+  TempDir empty;
+  const RunResult first = RunBrindlex(empty.path());
+  const RunResult second = RunBrindlex(empty.path());
+  EXPECT_EQ(first.exit_status, 255);
+  EXPECT_EQ(first.output, second.output);
+
+  TempDir short_settings;
+  WriteFileBytes(short_settings / "brindlex.dat", "callers.log\r\n");
+  const std::string config_site = ErrorLocation(first.output);
+  const std::string settings_site = ErrorLocation(RunBrindlex(short_settings.path()).output);
+  EXPECT_EQ(config_site.substr(0, 5), settings_site.substr(0, 5))
+      << config_site << " " << settings_site;
+  EXPECT_NE(config_site, settings_site);
 }
 
 }  // namespace

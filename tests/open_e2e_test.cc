@@ -1,10 +1,8 @@
-// Opening the caller log for real: each refusal that Linux can produce, with
-// its message, and no report file made.
+// Opening the caller log for real: each refusal that every system gives
+// alike, with its message, and no report file made.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -30,7 +28,7 @@ TEST(OpenEndToEnd, EveryRefusalOfTheCallerLog) {
       {"*.log", "Bad file name"},
       {"call\ters.log", "Bad file name"},
       {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x.log", "Bad file name"},
-      {"d:callers.log", "Device unavailable"},
+      {"q:callers.log", "Device unavailable"},
       {"SCRN:", "Bad file mode"},
       {"lpt1:", "Bad file mode"},
       {"PIPE:", "Device unavailable"},
@@ -48,25 +46,6 @@ TEST(OpenEndToEnd, EveryRefusalOfTheCallerLog) {
         << result.output;
     EXPECT_FALSE(FileExists(dir / "report.txt")) << c.log_file;
   }
-}
-
-TEST(OpenEndToEnd, TooManyOpenFiles) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer run-time needs handles of its own";
-#endif
-  TempDir dir;
-  WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nreport.txt\r\nBoard\r\n5\r\n");
-  WriteFileBytes(dir / "callers.log", "CALLER #1\r\n");
-  const RunResult result = RunBrindlexWith(dir.path(), [] {
-    // Standard input, output and error and one file: the caller log takes
-    // the last handle, so the report finds none.
-    const rlimit limit = {4, 4};
-    setrlimit(RLIMIT_NOFILE, &limit);
-  });
-  EXPECT_EQ(result.exit_status, 255);
-  EXPECT_NE(result.output.find("callers.log\r\n" + ErrorLine("Too many files")), std::string::npos)
-      << result.output;
-  EXPECT_FALSE(FileExists(dir / "report.txt"));
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // The real executable with --version, --help and --check: what each shows,
 // that none of them changes a file, and that every other argument is ignored.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -13,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_session.h"
 #include "support/test_support.h"
 
 namespace brindlex::testing {
@@ -55,13 +52,19 @@ void CopyExampleBoard(const TempDir& dir) {
   fs::copy(SourcePath("examples/board"), dir.path(), fs::copy_options::recursive);
 }
 
-// The DOS path that the program shows for a host directory.
+// The DOS path that the program shows for a host directory: on drive C:
+// where the host has no drives.
 std::string DosPath(const std::string& host) {
-  std::string dos = "C:" + host;
+  std::string dos = (fs::path(host).has_root_name() ? "" : "C:") + host;
   std::replace(dos.begin(), dos.end(), '/', '\\');
   std::transform(dos.begin(), dos.end(), dos.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return dos;
+}
+
+// A host path as the program shows it, with the system's own separator.
+std::string Shown(const std::string& host) {
+  return fs::path(host).make_preferred().string();
 }
 
 std::string ErrorLine(const std::string& message) {
@@ -178,8 +181,9 @@ TEST(OptionsEndToEnd, CheckShowsWhatARunWouldFind) {
                               "MaxCallers: 10\r\n"
                               "Caller log: " +
                               board + "\\CALLERS.LOG, 300 records in 1186 lines\r\n" +
-                              "Report:     " + board + "\\LASTTEN.TXT, a new file " + dir.path() +
-                              "/lastten.txt\r\n"
+                              "Report:     " + board + "\\LASTTEN.TXT, a new file " +
+                              Shown(dir / "lastten.txt") +
+                              "\r\n"
                               "Kept:       10 entries\r\n"
                               "Newest:     ED KOWALSKI - at 21:50 on 09/11/91.\r\n");
   EXPECT_TRUE(Snapshot(dir.path()) == before) << "the report is not created";
@@ -190,7 +194,7 @@ TEST(OptionsEndToEnd, CheckShowsWhatARunWouldFind) {
   const RunResult again = RunBrindlexWithArguments(dir.path(), {"--check"});
   EXPECT_EQ(again.exit_status, 0);
   EXPECT_NE(
-      again.output.find("\\LASTTEN.TXT, the existing file " + dir.path() + "/lastten.txt\r\n"),
+      again.output.find("\\LASTTEN.TXT, the existing file " + Shown(dir / "lastten.txt") + "\r\n"),
       std::string::npos)
       << again.output;
   EXPECT_TRUE(Snapshot(dir.path()) == after_run);
@@ -203,17 +207,15 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
   struct Case {
     const char* report;  // ReportFile
     const char* message;
-    bool read_only_file;  // an existing report.txt with mode 444
-    bool dangling_link;   // report.txt a symbolic link to nothing
+    bool read_only_file;  // an existing report.txt without write permission
   };
   const Case cases[] = {
-      {"report.txt", "Path/File access error", true, false},
-      {"report.txt", "Too many files", false, true},
-      {"missing\\report.txt", "Path not found", false, false},
-      {"CALLERS.LOG", "File already open", false, false},
-      {".\\callers.log", "File already open", false, false},
-      {"callerlogs.txt.bak", "Bad file name", false, false},
-      {"KYBD:", "Bad file mode", false, false},
+      {"report.txt", "Path/File access error", true},
+      {"missing\\report.txt", "Path not found", false},
+      {"CALLERS.LOG", "File already open", false},
+      {".\\callers.log", "File already open", false},
+      {"callerlogs.txt.bak", "Bad file name", false},
+      {"KYBD:", "Bad file mode", false},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -222,9 +224,10 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
     WriteFileBytes(dir / "callers.log", Record(1) + Record(2));
     if (c.read_only_file) {
       WriteFileBytes(dir / "report.txt", "the last good report\r\n");
-      ASSERT_EQ(chmod((dir / "report.txt").c_str(), 0444), 0);
+      fs::permissions(dir / "report.txt",
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
     }
-    if (c.dangling_link) fs::create_symlink("nowhere/report.txt", dir / "report.txt");
     const Tree before = Snapshot(dir.path());
     const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
     EXPECT_EQ(check.exit_status, 255) << c.report;
@@ -349,19 +352,6 @@ TEST(OptionsEndToEnd, CheckSaysWhereOtherFailuresHappen) {
     ASSERT_NE(last_line, std::string::npos) << c.name;
     EXPECT_EQ(run.output, check.output.substr(0, last_line + 2)) << c.name;
   }
-}
-
-// At a terminal a run waits for a key after an error; a check never does.
-TEST(OptionsEndToEnd, CheckNeverWaitsForAKey) {
-  using namespace std::chrono_literals;
-  TempDir dir;
-  PtyOptions options;
-  options.arguments = {"--check"};
-  PtySession session(dir.path(), options);
-  EXPECT_EQ(session.Wait(10s), 255) << session.Screen();
-  EXPECT_NE(session.Screen().find("At the open of brindlex.dat."), std::string::npos)
-      << session.Screen();
-  EXPECT_EQ(session.Screen().find("Hit any key"), std::string::npos) << session.Screen();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The real executable on the real system: the error location.
+// The real executable where only POSIX systems set the scene: a symbolic link
+// to nothing as the report, a handle limit.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -9,31 +12,45 @@
 namespace brindlex::testing {
 namespace {
 
-// The error location of the one error line of a run's output ("1A2B:0C3D").
-std::string ErrorLocation(const std::string& output) {
-  std::smatch match;
-  if (!std::regex_search(output, match, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n"))) {
-    return "none in: " + output;
-  }
-  return match[1];
+// A link to nothing cannot be opened as a report: --check says so, and a run
+// fails the same way before the scan.
+TEST(PosixEndToEnd, CheckFindsADanglingLinkAsTheReport) {
+  TempDir dir;
+  WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nreport.txt\r\nBoard\r\n10\r\n");
+  WriteFileBytes(dir / "callers.log", "");
+  std::filesystem::create_symlink("nowhere/report.txt", dir / "report.txt");
+  const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
+  EXPECT_EQ(check.exit_status, 255);
+  const std::string last_line =
+      "In the report file \"report.txt\", which a run opens before it scans the caller log.\r\n";
+  EXPECT_TRUE(std::regex_search(check.output, std::regex("\r\nToo many files in module ")))
+      << check.output;
+  ASSERT_TRUE(check.output.ends_with(last_line)) << check.output;
+  const RunResult run = RunBrindlex(dir.path());
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.output, check.output.substr(0, check.output.size() - last_line.size()));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "report.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 }
 
-TEST(PosixEndToEnd, TheErrorLocationNamesTheBuildAndTheSite) {
-  // Two runs failing at one place print the same line; another place keeps
-  // the first number and has a second of its own.
-  TempDir empty;
-  const RunResult first = RunBrindlex(empty.path());
-  const RunResult second = RunBrindlex(empty.path());
-  EXPECT_EQ(first.exit_status, 255);
-  EXPECT_EQ(first.output, second.output);
-
-  TempDir short_settings;
-  WriteFileBytes(short_settings / "brindlex.dat", "callers.log\r\n");
-  const std::string config_site = ErrorLocation(first.output);
-  const std::string settings_site = ErrorLocation(RunBrindlex(short_settings.path()).output);
-  EXPECT_EQ(config_site.substr(0, 5), settings_site.substr(0, 5))
-      << config_site << " " << settings_site;
-  EXPECT_NE(config_site, settings_site);
+TEST(PosixEndToEnd, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer run-time needs handles of its own";
+#endif
+  TempDir dir;
+  WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nreport.txt\r\nBoard\r\n5\r\n");
+  WriteFileBytes(dir / "callers.log", "CALLER #1\r\n");
+  const RunResult result = RunBrindlexWith(dir.path(), [] {
+    // Standard input, output and error and one file: the caller log takes
+    // the last handle, so the report finds none.
+    const rlimit limit = {4, 4};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_NE(result.output.find("callers.log\r\n\r\nToo many files in module BRINDLEX at address "),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(FileExists(dir / "report.txt"));
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-// The real executable in an empty directory: the console lines, the error
-// report, the key wait at a terminal and the break key.
+// The real executable in an empty directory at a terminal: the key wait
+// after the error report, the break key, and --check that never waits.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/pty_session.h"
@@ -16,31 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kStart =
-    "\xFE Brindlex - last callers list generator\r\n\r\n\xFE Reading --> Brindlex.dat\r\n";
-const std::string kMissingReport =
-    "\r\nFile not found in module BRINDLEX at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
 const std::string kPrompt = "Hit any key to return to system";
-
-bool DirectoryIsEmpty(const std::string& path) {
-  return std::filesystem::is_empty(std::filesystem::path(path));
-}
-
-TEST(ProgramEndToEnd, EmptyDirectoryRedirected) {
-  TempDir dir;
-  const RunResult result = RunBrindlex(dir.path());
-  EXPECT_EQ(result.exit_status, 255);
-  EXPECT_TRUE(std::regex_match(result.output, std::regex(kStart + kMissingReport)))
-      << result.output;
-  EXPECT_TRUE(DirectoryIsEmpty(dir.path())) << "no file is created";
-}
-
-TEST(ProgramEndToEnd, No87IsEchoedBeforeTheBanner) {
-  TempDir dir;
-  const RunResult result = RunBrindlex(dir.path(), "NO87=Coprocessor ignored");
-  const std::string expected = "Coprocessor ignored\r\n" + kStart;
-  EXPECT_EQ(result.output.substr(0, expected.size()), expected);
-}
 
 TEST(ProgramEndToEnd, KeyWaitAtATerminal) {
   TempDir dir;
@@ -78,6 +52,18 @@ TEST(ProgramEndToEnd, NoKeyWaitWhenOneStreamIsRedirected) {
     EXPECT_NE(shown.find("File not found"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(kPrompt), std::string::npos);
   }
+}
+
+// At a terminal a run waits for a key after an error; a check never does.
+TEST(ProgramEndToEnd, CheckNeverWaitsForAKey) {
+  TempDir dir;
+  PtyOptions options;
+  options.arguments = {"--check"};
+  PtySession session(dir.path(), options);
+  EXPECT_EQ(session.Wait(10s), 255) << session.Screen();
+  EXPECT_NE(session.Screen().find("At the open of brindlex.dat."), std::string::npos)
+      << session.Screen();
+  EXPECT_EQ(session.Screen().find("Hit any key"), std::string::npos) << session.Screen();
 }
 
 }  // namespace

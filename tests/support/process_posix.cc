@@ -1,5 +1,6 @@
 // Starting the program on POSIX systems: fork, redirect, exec.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,17 @@ RunResult RunBrindlexWith(const std::string& directory, const std::function<void
 RunResult RunBrindlexWithArguments(const std::string& directory,
                                    const std::vector<std::string>& arguments) {
   return StartedRun(directory, {}, {}, arguments).Wait();
+}
+
+bool FileSizeCanBeLimited() {
+  return true;
+}
+
+RunResult RunBrindlexWithFileSizeLimit(const std::string& directory, std::uint64_t limit) {
+  return RunBrindlexWith(directory, [limit] {
+    const rlimit size_limit{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(127);
+  });
 }
 
 StartedRun::StartedRun(const std::string& directory, const std::function<void()>& in_child,

@@ -96,4 +96,12 @@ RunResult RunBrindlexWithArguments(const std::string& directory,
   return Run(directory, {}, arguments);
 }
 
+bool FileSizeCanBeLimited() {
+  return false;
+}
+
+RunResult RunBrindlexWithFileSizeLimit(const std::string& /*directory*/, std::uint64_t /*limit*/) {
+  throw std::logic_error("a process's file size cannot be limited on Windows");
+}
+
 }  // namespace brindlex::testing

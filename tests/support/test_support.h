@@ -3,6 +3,7 @@
 #ifndef BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
 #define BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,14 @@ RunResult RunBrindlexWith(const std::string& directory, const std::function<void
 // The same, with these arguments after the program's name.
 RunResult RunBrindlexWithArguments(const std::string& directory,
                                    const std::vector<std::string>& arguments);
+
+// Whether a run can be given a file size limit: writes beyond it fail as a
+// full disk fails them (a short write, then an error). Windows has no such
+// limit for a process.
+bool FileSizeCanBeLimited();
+// RunBrindlex with that limit on every file the program writes; only where
+// FileSizeCanBeLimited().
+RunResult RunBrindlexWithFileSizeLimit(const std::string& directory, std::uint64_t limit);
 
 // A run of the executable that goes on while the test watches it and acts:
 // the same child as RunBrindlexWith's. A run still going when the object goes
