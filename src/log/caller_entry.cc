@@ -66,11 +66,11 @@ CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view det
   // The entry: the trimmed t, then ".", made while the trimmed t is held.
   const std::size_t entry_size = trimmed_size + 1;
 
-  // s with name and tail holds at least as much as s with name alone.
-  memory.Require(
-      std::max({s_size + name_size + tail_size, name_size + tail_size + t_size, t_size + right_size,
-                right_size + trimmed_size, trimmed_size + entry_size}),
-      site);
+  // s with name and tail holds at least as much as s with name alone, and t
+  // with its right-trimmed form as much as that with the trimmed form.
+  memory.Require(std::max({s_size + name_size + tail_size, name_size + tail_size + t_size,
+                           t_size + right_size, trimmed_size + entry_size}),
+                 site);
   // t and the entry fit in text memory beside name and tail, so they are
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -105,6 +106,47 @@ TEST(MakeCallerEntryTest, NeedsRoomForItsTextsAtThePeak) {
     EXPECT_EQ(ErrorOf([&] { MakeCallerEntry(memory, detail); }), free_bytes >= 65 ? 0 : 14)
         << free_bytes << " bytes free";
     EXPECT_EQ(memory.Free(), free_bytes) << "the intermediate texts are released";
+  }
+}
+
+// The room the derivation needs is the largest of its holdings, worked out
+// here from the texts themselves: s; s, name and tail; t with name and tail;
+// t and its right-trimmed form; that and the trimmed form; the trimmed form
+// and the entry.
+TEST(MakeCallerEntryTest, NeedsTheRoomOfItsLargestHolding) {
+  const auto trim_right = [](std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  const std::vector<std::string> kept_parts = {
+      "JOHN DOE called at 10:15 on 09/16/91",
+      "   JOHN DOE called at 10:15 on 09/16/91",
+      "JOHN DOE called at 10:15            ",
+      "JOHN DOE called at" + std::string(20, ' '),
+      "    called at" + std::string(20, ' '),
+      std::string(300, 'N') + " called at 10:15 on 09/16/91",
+      "X called at 1",
+  };
+  for (const std::string& kept : kept_parts) {
+    const std::string name = kept.substr(0, kept.find("called at"));
+    const std::string tail = kept.substr(kept.size() - std::min<std::size_t>(kept.size(), 20));
+    const std::string t = name + "- " + tail;
+    const std::string right = trim_right(t);
+    const std::string trimmed = right.substr(right.find_first_not_of(' '));
+    const std::size_t peak = std::max(
+        {kept.size(), kept.size() + name.size() + tail.size(), name.size() + tail.size() + t.size(),
+         t.size() + right.size(), right.size() + trimmed.size(), 2 * trimmed.size() + 1});
+    for (const std::size_t free_bytes : {peak, peak - 1}) {
+      TextMemory memory;
+      memory.Acquire(TextMemory::kCapacity - free_bytes);
+      std::string entry;
+      EXPECT_EQ(ErrorOf([&] { entry = MakeCallerEntry(memory, Detail(kept)).bytes(); }),
+                free_bytes == peak ? 0 : 14)
+          << '"' << kept << "\" with " << free_bytes << " bytes free";
+      if (free_bytes == peak) {
+        EXPECT_EQ(entry, trimmed + ".") << kept;
+      }
+    }
   }
 }
 
