@@ -42,7 +42,13 @@ fi
 # streams of their own.
 scripts/wine-run.sh "$prefix" cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --preset windows "$@"
+# A test program that wine itself failed to start (seen once in many runs on a
+# loaded machine, never reproduced) gets one more run; the names of such
+# tests are printed, and a second failure fails the step.
+if ! ctest --preset windows "$@"; then
+  echo "== the failed Windows tests once more, in case wine failed to start them"
+  ctest --preset windows --rerun-failed
+fi
 
 scripts/check-windows-terminal.sh "$prefix" "$build/brindlex.exe"
 if [ -x build/default/brindlex ]; then
