@@ -75,7 +75,7 @@ CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view det
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
 
-  return {{s + lead, name_size - lead}, {tail, shown_tail}};
+  return {{s + lead, name_size - lead}, {tail, shown_tail}, entry_size};
 }
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {

@@ -24,7 +24,8 @@ HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line,
 struct CallerEntryLayout {
   std::string_view name;
   std::string_view time;
-  std::size_t size() const { return name.size() + (time.empty() ? 2 : 3 + time.size()); }
+  std::size_t entry_size;  // worked out with the checks of room, which need it
+  std::size_t size() const { return entry_size; }
 };
 
 // The layout of the entry of a detail line, with the errors of
