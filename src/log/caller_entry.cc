@@ -31,16 +31,11 @@ constexpr std::size_t kTimeLength = 20;
 // Once s is found to hold the separator nothing else is taken or given back
 // until the entry is built, and the checks of those holdings can only fail
 // with 14; so one check of the largest is the same as one check of each.
-CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                    CallSite site) {
+// The check counts `beside` bytes held beside the derivation's texts.
+namespace {
+CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::size_t beside,
+                         CallSite site) {
   // s: the line without its tail (TextLeft with a negative count fails).
-  if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
-  memory.Require(detail_line.size() - kTailLength, site);
-  return LayOutHeldCallerEntry(memory, detail_line, site);
-}
-
-CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                        CallSite site) {
   if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
   const char* const s = detail_line.data();
   const std::size_t s_size = detail_line.size() - kTailLength;
@@ -68,14 +63,27 @@ CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view det
 
   // s with name and tail holds at least as much as s with name alone, and t
   // with its right-trimmed form as much as that with the trimmed form.
-  memory.Require(std::max({s_size + name_size + tail_size, name_size + tail_size + t_size,
-                           t_size + right_size, trimmed_size + entry_size}),
+  memory.Require(beside + std::max({s_size + name_size + tail_size, name_size + tail_size + t_size,
+                                    t_size + right_size, trimmed_size + entry_size}),
                  site);
   // t and the entry fit in text memory beside name and tail, so they are
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
 
   return {{s + lead, name_size - lead}, {tail, shown_tail}, entry_size};
+}
+}  // namespace
+
+CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                    CallSite site) {
+  if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
+  memory.Require(detail_line.size() - kTailLength, site);
+  return LayOut(memory, detail_line, 0, site);
+}
+
+CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
+                                        CallSite site) {
+  return LayOut(memory, detail_line, detail_line.size(), site);
 }
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {

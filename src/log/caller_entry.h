@@ -33,10 +33,11 @@ struct CallerEntryLayout {
 // not taken. The views point into the detail line.
 CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
                                     CallSite site = CallSite());
-// The same for a detail line that is held in text memory with room left for
-// another copy of it (as LineReader::ReadLine leaves it): then s, which is
-// shorter, fits, and only the later holdings are checked. The trimmed t
-// with the entry is among them, so the entry fits beside what is held.
+// The same for a detail line that is to be held beside the derivation's
+// texts, and has room for another copy of it (as LineReader::ReadLine leaves
+// it): the line is counted in every check without being taken, s, which is
+// shorter, fits, and only the later holdings are checked. The trimmed t with
+// the entry is among them, so the entry fits beside what is held then.
 CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
                                         CallSite site = CallSite());
 

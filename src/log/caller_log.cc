@@ -18,15 +18,10 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
   LineReader reader(run.memory, channel, kernel);
   while (!reader.AtEnd()) {
     if (!reader.SkipToMarker()) continue;
-    // The detail line is taken whatever it holds.
-    // ReadLine leaves room for twice the line, so holding it cannot fail.
+    // The detail line is taken whatever it holds. ReadLine leaves room for
+    // twice it, so holding it cannot fail; the derivation, the one check made
+    // while it is held, counts it without its being taken.
     const std::string_view detail = reader.ReadLine();
-    run.memory.Take(detail.size());
-    struct HeldDetail {
-      TextMemory& memory;
-      std::size_t size;
-      ~HeldDetail() { memory.Release(size); }
-    } held{run.memory, detail.size()};
     const CallerEntryLayout layout = LayOutHeldCallerEntry(run.memory, detail);
     AddCallerWritten<EntryRoom::kKnown>(callers, run.memory, layout.size(),
                                         [&layout](char* out) { WriteCallerEntry(layout, out); });
