@@ -64,12 +64,23 @@ RunResult Run(const std::string& directory, const std::string& environment,
   startup.hStdError = output;
   PROCESS_INFORMATION process{};
   const std::wstring folder = WindowsPath(directory);
-  const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-                                      folder.c_str(), &startup, &process);
+  // Under wine a start is now and then refused on a loaded machine, before
+  // the program runs at all; a few more tries tell that from a real refusal.
+  BOOL started = 0;
+  DWORD refusal = 0;
+  for (int attempt = 0; attempt < 4 && started == 0; ++attempt) {
+    if (attempt > 0) Sleep(static_cast<DWORD>(200 * attempt));
+    started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                             folder.c_str(), &startup, &process);
+    if (started == 0) refusal = GetLastError();
+  }
   CloseHandle(input);
   CloseHandle(output);
-  if (started == 0) throw std::runtime_error("cannot start " + ExecutablePath());
+  if (started == 0) {
+    throw std::runtime_error("cannot start " + ExecutablePath() + " (error " +
+                             std::to_string(refusal) + ")");
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   GetExitCodeProcess(process.hProcess, &exit_code);
