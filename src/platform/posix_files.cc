@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/posix_retry.h"
@@ -27,15 +28,19 @@ enum class Call {
   kReadDirectory,  // readdir()
 };
 
-// Whether the directory that would hold the last component of path exists,
-// which tells "file not found" from "path not found" after an ENOENT.
-bool ParentIsDirectory(const std::string& path) {
+// The directory that would hold the last component of path.
+std::string ParentOf(const std::string& path) {
   std::string_view name = path;
   while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
   const std::size_t slash = name.rfind('/');
-  const std::string parent(slash == std::string_view::npos
-                               ? std::string_view(".")
-                               : name.substr(0, slash == 0 ? 1 : slash));
+  return std::string(slash == std::string_view::npos ? std::string_view(".")
+                                                     : name.substr(0, slash == 0 ? 1 : slash));
+}
+
+// Whether the directory that would hold the last component of path exists,
+// which tells "file not found" from "path not found" after an ENOENT.
+bool ParentIsDirectory(const std::string& path) {
+  const std::string parent = ParentOf(path);
   struct stat status {};
   return RetryInterrupted([&] { return stat(parent.c_str(), &status); }) == 0 &&
          S_ISDIR(status.st_mode);
@@ -207,10 +212,7 @@ Condition ProbeWriting(const std::string& host_path) {
     if (RetryInterrupted([&] { return lstat(host_path.c_str(), &link); }) == 0) {
       return Condition::kIoError;
     }
-    std::string parent = host_path;
-    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-    const std::size_t slash = parent.rfind('/');
-    parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
+    const std::string parent = ParentOf(host_path);
     if (RetryInterrupted([&] { return access(parent.c_str(), W_OK | X_OK); }) != 0) {
       return PosixCondition(Call::kCreate, errno, host_path);
     }
