@@ -10,7 +10,9 @@
 #include "app/line_replay.h"
 #include "app/program.h"
 #include "config/settings.h"
+#include "log/caller_entry.h"
 #include "log/caller_log.h"
+#include "log/separator_search.h"
 #include "report/report_check.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -25,7 +27,6 @@ using platform::Condition;
 using platform::Handle;
 
 constexpr int kInputChannel = 1;
-constexpr std::size_t kDiscardedTail = 27;
 
 // The platform of the dry run: every call goes to the real one, and the
 // bytes read on each handle are kept for a LineReplay, all but the last
@@ -147,19 +148,19 @@ std::optional<LineReplay> InputReplay(RunContext& run, const ReadTap& tap, std::
 
 // What is wrong with the record whose detail line was the last line read.
 std::string DetailFault(const LineReplay& replay) {
-  const std::string marker = std::to_string(replay.marker_line());
+  const std::string record =
+      "the detail line of the record that begins in line " + std::to_string(replay.marker_line());
+  const std::string tail = std::to_string(kDetailTailLength) + " bytes";
   const std::size_t length = replay.last_line_length();
-  if (length < kDiscardedTail) {
-    return "the detail line of the record that begins in line " + marker + " is " +
-           std::to_string(length) + " bytes long, shorter than 27 bytes";
+  if (length < kDetailTailLength) {
+    return record + " is " + std::to_string(length) + " bytes long, shorter than " + tail;
   }
   const std::string_view line = replay.last_line();
-  const std::string_view kept = line.substr(0, std::min(line.size(), length - kDiscardedTail));
-  if (kept.find("called at") == std::string_view::npos) {
-    return "the detail line of the record that begins in line " + marker +
-           " has no \"called at\" before its last 27 bytes";
+  const std::string_view kept = line.substr(0, std::min(line.size(), length - kDetailTailLength));
+  if (kept.find(kSeparator) == std::string_view::npos) {
+    return record + " has no \"" + std::string(kSeparator) + "\" before its last " + tail;
   }
-  return "the detail line of the record that begins in line " + marker + " does not fit";
+  return record + " does not fit";
 }
 
 // The line after the error report: the file, the line and, for the caller

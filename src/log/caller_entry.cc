@@ -15,8 +15,7 @@
 namespace brindlex {
 namespace {
 
-// The discarded tail of a detail line and the shown part of its time.
-constexpr std::size_t kTailLength = 27;
+// The shown part of a detail line's time.
 constexpr std::size_t kTimeLength = 20;
 
 }  // namespace
@@ -36,11 +35,11 @@ namespace {
 CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::size_t beside,
                          CallSite site) {
   // s: the line without its tail (TextLeft with a negative count fails).
-  if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
+  if (detail_line.size() < kDetailTailLength) RaiseIllegalFunctionCall(site);
   const char* const s = detail_line.data();
-  const std::size_t s_size = detail_line.size() - kTailLength;
+  const std::size_t s_size = detail_line.size() - kDetailTailLength;
   // The tail follows s, so the search may look past its end.
-  static_assert(kTailLength >= 7);
+  static_assert(kDetailTailLength >= 7);
   const std::size_t p = FindSeparator(s, s_size);
   if (p == 0) RaiseIllegalFunctionCall(site);
   const std::size_t name_size = p - 1;
@@ -76,8 +75,8 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
 
 CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
                                     CallSite site) {
-  if (detail_line.size() < kTailLength) RaiseIllegalFunctionCall(site);
-  memory.Require(detail_line.size() - kTailLength, site);
+  if (detail_line.size() < kDetailTailLength) RaiseIllegalFunctionCall(site);
+  memory.Require(detail_line.size() - kDetailTailLength, site);
   return LayOut(memory, detail_line, 0, site);
 }
 

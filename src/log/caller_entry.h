@@ -12,6 +12,10 @@
 
 namespace brindlex {
 
+// The bytes at the end of a detail line that no entry shows; a shorter line
+// does not fit the layout.
+inline constexpr std::size_t kDetailTailLength = 27;
+
 // Raises 5 "Illegal function call" for a detail line that does not fit the
 // layout, 14 when a text of the derivation does not fit in text memory.
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line,
