@@ -199,10 +199,9 @@ std::string_view LineReader::ReadLineByRule() {
   channel_.position = channel_.limit;
   memory_.Require(2 * line.size(), site_);
   if (AtEnd()) return line_;
-  const char* const next = channel_.buffer.data();
-  const std::size_t cr = NextCr(0);
-  if (!holds_nul_ && cr != kNone && cr + 1 < channel_.limit && (cr == 0 || next[cr - 1] != kLf)) {
-    line.Append({next, cr});
+  const std::size_t cr = InPlaceLineEnd(0);
+  if (cr != kNone) {
+    line.Append({channel_.buffer.data(), cr});
     memory_.Require(2 * line.size(), site_);
     channel_.position = AfterLineEnd(cr);
     return line_;
@@ -225,9 +224,6 @@ bool LineReader::SkipToMarker() {
     if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return SkipOneLine();
     const char* const bytes = channel_.buffer.data();
     const std::size_t limit = channel_.limit;
-    const auto ends_line = [&](std::size_t cr, std::size_t line_start) {
-      return cr == line_start || bytes[cr - 1] != kLf;
-    };
     std::size_t start = channel_.position;  // a line start, below the limit
     bool goes_on = false;  // the line at start is no marker line and goes on past the block
     for (;;) {
@@ -235,7 +231,7 @@ bool LineReader::SkipToMarker() {
         if (start + kMarkerLength > limit) break;
         if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
           const std::size_t cr = NextCr(start + kMarkerLength);
-          if (cr == kNone || cr + 1 == limit || !ends_line(cr, start)) break;
+          if (cr == kNone || cr + 1 == limit || !EndsLine(bytes, cr, start)) break;
           channel_.position = AfterLineEnd(cr);
           return true;
         }
@@ -248,7 +244,7 @@ bool LineReader::SkipToMarker() {
           if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
           cr = next - 2;
         }
-        unsure = !ends_line(cr, start);
+        unsure = !EndsLine(bytes, cr, start);
         break;
       }
       if (unsure) break;
@@ -262,12 +258,12 @@ bool LineReader::SkipToMarker() {
         goes_on = true;
         break;
       }
-      if (!ends_line(last, start)) break;
+      if (!EndsLine(bytes, last, start)) break;
       if (last + 1 == limit) {
         // The byte after the CR is in the next block: the rule reads the
         // line that the CR ends, from its start.
         const std::size_t before = LastCr(start, last);
-        if (before != kNone && ends_line(before, start)) start = AfterLineEnd(before);
+        if (before != kNone && EndsLine(bytes, before, start)) start = AfterLineEnd(before);
         break;
       }
       start = AfterLineEnd(last);
@@ -298,8 +294,7 @@ bool LineReader::TakeLineGoingOn(std::size_t start) {
     if (!Fill()) return false;
     const char* const bytes = channel_.buffer.data();
     const std::size_t cr = NextCr(0);
-    if (holds_nul_ || (after_lf && bytes[0] == kCr) ||
-        (cr != kNone && cr > 0 && bytes[cr - 1] == kLf)) {
+    if (holds_nul_ || (after_lf && bytes[0] == kCr) || (cr != kNone && !EndsLine(bytes, cr, 0))) {
       MeasuredLine line(length);
       ReadWhole(line, after_lf);
       return false;

@@ -52,13 +52,11 @@ class LineReader final : private BlockObserver {
     // so its room is checked as the rule checks it, once, at its end. (Once
     // the data have ended the marks are stale and the limit is 0.)
     const std::size_t start = channel_.position;
-    const std::size_t cr = NextCr(start);
-    const char* const bytes = channel_.buffer.data();
-    if (cr != kNone && cr + 1 < channel_.limit && !holds_nul_ &&
-        (cr == start || bytes[cr - 1] != '\n')) {
+    const std::size_t cr = InPlaceLineEnd(start);
+    if (cr != kNone) {
       memory_.Require(2 * (cr - start), site_);
       channel_.position = AfterLineEnd(cr);
-      return {bytes + start, cr - start};
+      return {channel_.buffer.data() + start, cr - start};
     }
     return ReadLineByRule();
   }
@@ -91,6 +89,20 @@ class LineReader final : private BlockObserver {
   std::size_t LastCr(std::size_t from, std::size_t end) const;
   // The first "C" at or after `from`, or kNone. REQUIRES: from <= kDiskBufferSize.
   std::size_t NextC(std::size_t from) const;
+  // True when the CR at `cr` ends the line that starts at `line_start`: no
+  // LF of that line stands right before it.
+  static bool EndsLine(const char* bytes, std::size_t cr, std::size_t line_start) {
+    return cr == line_start || bytes[cr - 1] != '\n';
+  }
+  // The CR that ends the line at `start` when ReadLine may take that line in
+  // place, else kNone.
+  std::size_t InPlaceLineEnd(std::size_t start) const {
+    const std::size_t cr = NextCr(start);
+    return cr != kNone && cr + 1 < channel_.limit && !holds_nul_ &&
+                   EndsLine(channel_.buffer.data(), cr, start)
+               ? cr
+               : kNone;
+  }
   // The offset after the line end of the CR at `cr`: an LF after it goes too.
   std::size_t AfterLineEnd(std::size_t cr) const {
     return channel_.buffer[cr + 1] == '\n' ? cr + 2 : cr + 1;
