@@ -115,8 +115,9 @@ CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view det
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {
   const CallerEntryLayout layout = LayOutCallerEntry(memory, detail_line, site);
-  std::string entry(layout.size(), '\0');
+  std::string entry(std::max(layout.size(), kEntryWriteRoom), '\0');
   WriteCallerEntry(layout, entry.data());
+  entry.resize(layout.size());
   return HeldText(memory, std::move(entry), site);
 }
 

@@ -17,6 +17,11 @@ namespace brindlex {
 
 inline constexpr int kMaxSlots = 20;
 
+// The room AddCallerWritten gives the writer of an entry: at least this many
+// bytes, or the entry's size when that is more. Only the first size bytes
+// are the entry, so a writer may fill the rest with copies of fixed length.
+inline constexpr std::size_t kEntryWriteRoom = 96;
+
 class RecentCallers;
 enum class EntryRoom { kCheck, kKnown };
 template <EntryRoom kRoom = EntryRoom::kCheck, typename Write>
@@ -35,7 +40,7 @@ class KeptEntry {
   template <EntryRoom kRoom, typename Write>
   friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                                const Write& write, CallSite site);
-  static constexpr std::size_t kInline = 96;
+  static constexpr std::size_t kInline = kEntryWriteRoom;
 
   // Makes the entry `size` bytes long and returns where they are to be
   // written.
@@ -95,7 +100,8 @@ class RecentCallers {
   TextMemory* memory_ = nullptr;  // where the kept entries are held
 };
 
-// Appends the entry of `size` bytes that write(out) writes at `out`; a full
+// Appends the entry of `size` bytes that write(out) writes at `out` (with
+// the room kEntryWriteRoom says); a full
 // list drops its oldest entry first; a list of Capacity 0 or less discards
 // it, unwritten. The entry is held in text memory from now on (14 "Out of
 // string space" at the site when it does not fit, before anything is
