@@ -90,7 +90,11 @@ bool IsMarkerLine(std::string_view line) {
 }
 
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
-    : memory_(memory), channel_(channel), kernel_(kernel), site_(site) {
+    : memory_(memory),
+      channel_(channel),
+      // A character device's one-byte buffer is no block for a vector kernel.
+      kernel_(channel.buffer.size() == kDiskBufferSize ? kernel : PortableBlockKernel()),
+      site_(site) {
   // The block already buffered is marked up to where its data end.
   if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
     holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
@@ -98,9 +102,7 @@ LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel ker
 }
 
 bool LineReader::SeeBlock(const char* data, std::size_t n) {
-  const BlockKernel kernel =
-      channel_.buffer.size() == kDiskBufferSize ? kernel_ : PortableBlockKernel();
-  alarm_ = kernel(data, n, marks_);
+  alarm_ = kernel_(data, n, marks_);
   return alarm_;
 }
 
