@@ -73,10 +73,15 @@ class LineReader final : private BlockObserver {
   // REQUIRES: from <= kDiskBufferSize.
   static std::size_t FirstBitFrom(const BlockMarks::Bits& bits, std::size_t from) {
     std::size_t word = from / BlockMarks::kWordBits;
-    std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % BlockMarks::kWordBits));
-    while (left == 0) left = bits[++word];
-    const std::size_t at =
-        word * BlockMarks::kWordBits + static_cast<std::size_t>(std::countr_zero(left));
+    std::uint64_t left = bits[word] >> (from % BlockMarks::kWordBits);
+    std::size_t at = from;
+    if (left == 0) {
+      do {
+        left = bits[++word];
+      } while (left == 0);
+      at = word * BlockMarks::kWordBits;
+    }
+    at += static_cast<std::size_t>(std::countr_zero(left));
     return at < kDiskBufferSize ? at : kNone;
   }
 
