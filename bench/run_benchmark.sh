@@ -25,7 +25,10 @@
 #      over a loop of repetitions, alternating, for the start-up cost;
 #   4. counts the instructions of brindlex and of the read loop under callgrind
 #      (valgrind) on a 20M log of each shape and prints them per log byte: a
-#      figure that does not depend on the machine or its load.
+#      figure that does not depend on the machine or its load. Each program's
+#      start (its run on an empty log: for brindlex mostly the dynamic loader)
+#      is counted too, and a second column gives the figure without it, the
+#      cost of the scan itself.
 #
 # Settings (environment):
 #   BENCH_QUICK=1            same as --quick: small logs, fewer runs
@@ -358,8 +361,28 @@ for note in "${notes[@]}"; do echo "$note"; done
 if [[ ${BENCH_CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
   cg_size=${BENCH_CALLGRIND_SIZE:-20M}
   echo
-  echo "Instructions under callgrind on a $cg_size log (user space, the start included):"
-  printf '%-16s %-14s %16s %12s\n' "log" "program" "instructions" "per byte"
+  # The start of each program: the same run on an empty log.
+  declare -A start_count=()
+  dir=$work/CG-empty
+  mkdir -p "$dir"
+  write_settings "$dir"
+  : >"$dir/CALLERS.LOG"
+  cd "$dir" || exit 1
+  for name in brindlex readloop; do
+    set_command "$name"
+    valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" "${CMD[@]}" \
+      >/dev/null 2>"$dir/callgrind.err" </dev/null
+    start_count[$name]=$(awk '/Collected :/ { print $NF }' "$dir/callgrind.err")
+  done
+  cd "$work" || exit 1
+  echo "Instructions under callgrind on a $cg_size log (user space; per byte with the start"
+  echo "included, and without it: the start is the same run on an empty log):"
+  printf '%-16s %-14s %16s %12s %12s\n' "log" "program" "instructions" "per byte" "less start"
+  for name in brindlex readloop; do
+    label=$name
+    [[ $name == readloop ]] && label="read loop 512"
+    printf '%-16s %-14s %16s\n' "empty" "$label" "${start_count[$name]:-n/a}"
+  done
   for shape in $shapes; do
     dir=$work/CG-$shape
     generate "$cg_size" "$shape" "$dir" || continue
@@ -376,8 +399,9 @@ if [[ ${BENCH_CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
         printf '%-16s %-14s %16s\n' "$cg_size $shape" "$label" "n/a"
       else
         awk -v logname="$([[ $name == brindlex ]] && echo "$cg_size $shape")" -v label="$label" \
-            -v count="$count" -v bytes="$bytes" 'BEGIN {
-          printf "%-16s %-14s %16d %12.3f\n", logname, label, count, count / bytes }'
+            -v count="$count" -v start="${start_count[$name]:-}" -v bytes="$bytes" 'BEGIN {
+          less = start == "" ? "n/a" : sprintf("%.3f", (count - start) / bytes)
+          printf "%-16s %-14s %16d %12.3f %12s\n", logname, label, count, count / bytes, less }'
       fi
     done
     cd "$work" || exit 1

@@ -232,8 +232,8 @@ bool LineReader::SkipToMarker() {
       if (bytes[start] == 'C') {
         if (start + kMarkerLength > limit) break;
         if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
-          const std::size_t cr = NextCr(start + kMarkerLength);
-          if (cr == kNone || cr + 1 == limit || !EndsLine(bytes, cr, start)) break;
+          const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
+          if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) break;
           channel_.position = AfterLineEnd(cr);
           return true;
         }
