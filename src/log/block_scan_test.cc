@@ -32,7 +32,10 @@ BlockMarks MarksOf(const std::string& block, bool* nul_or_eof) {
 
 TEST(BlockKernelTest, EveryKernelMarksEveryBlockAlike) {
   std::mt19937 random(11);
-  const char alphabet[] = {'\r', '\n', 'C', '\0', '\x1A', 'x', 'C', '\r'};
+  // With the bytes a vector kernel may mistake for them: the neighbours of
+  // NUL and 0x1A, and those that differ from a CR or a "C" in one bit.
+  const char alphabet[] = {'\r',   '\n',   'C',    '\0', '\x1A', 'x',    'C',    '\r',
+                           '\x10', '\x1B', '\x1F', '\t', 'S',    '\x1D', '\x8D', '\xC3'};
   for (int round = 0; round < 2000; ++round) {
     const std::size_t n = round < 513 ? static_cast<std::size_t>(round) : random() % 513;
     std::string block(n, 'x');
@@ -98,7 +101,8 @@ std::string LinesOf(const std::string& log, BlockKernel kernel) {
 }
 
 // Logs that put CRs, LFs, NULs and 0x1A bytes at every place a block can
-// have them: records, line ends on word and block edges, short last blocks.
+// have them: records, line ends on word and block edges, short last blocks;
+// and control bytes that a kernel may take for a NUL or a 0x1A.
 std::vector<std::string> Logs() {
   std::vector<std::string> logs;
   std::mt19937 random(7);
@@ -108,7 +112,7 @@ std::vector<std::string> Logs() {
     std::string log;
     const std::size_t size = random() % 1600;
     while (log.size() < size) {
-      switch (random() % 8) {
+      switch (random() % 9) {
         case 0: log += record; break;
         case 1: log += '\r'; break;
         case 2: log += '\n'; break;
@@ -116,6 +120,7 @@ std::vector<std::string> Logs() {
         case 4:
           if (random() % 10 == 0) log += '\x1A';
           break;
+        case 5: log += "\x10\x1B\x1F"[random() % 3]; break;
         default: log += static_cast<char>('A' + random() % 26); break;
       }
     }

@@ -90,7 +90,11 @@ bool IsMarkerLine(std::string_view line) {
 }
 
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
-    : memory_(memory), channel_(channel), kernel_(kernel), site_(site) {
+    : memory_(memory),
+      channel_(channel),
+      // A character device's one-byte buffer is no block for a vector kernel.
+      kernel_(channel.buffer.size() == kDiskBufferSize ? kernel : PortableBlockKernel()),
+      site_(site) {
   // The block already buffered is marked up to where its data end.
   if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
     holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
@@ -98,9 +102,7 @@ LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel ker
 }
 
 bool LineReader::SeeBlock(const char* data, std::size_t n) {
-  const BlockKernel kernel =
-      channel_.buffer.size() == kDiskBufferSize ? kernel_ : PortableBlockKernel();
-  alarm_ = kernel(data, n, marks_);
+  alarm_ = kernel_(data, n, marks_);
   return alarm_;
 }
 
@@ -230,8 +232,8 @@ bool LineReader::SkipToMarker() {
       if (bytes[start] == 'C') {
         if (start + kMarkerLength > limit) break;
         if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
-          const std::size_t cr = NextCr(start + kMarkerLength);
-          if (cr == kNone || cr + 1 == limit || !EndsLine(bytes, cr, start)) break;
+          const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
+          if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) break;
           channel_.position = AfterLineEnd(cr);
           return true;
         }

@@ -69,14 +69,24 @@ class LineReader final : private BlockObserver {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // The first set bit at or after `from` in the block, or kNone.
+  // The first set bit at or after `from` in the block, or, when there is
+  // none, a position at or past the end of the block's data.
   // REQUIRES: from <= kDiskBufferSize.
-  static std::size_t FirstBitFrom(const BlockMarks::Bits& bits, std::size_t from) {
+  static std::size_t BitAtOrPast(const BlockMarks::Bits& bits, std::size_t from) {
     std::size_t word = from / BlockMarks::kWordBits;
-    std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % BlockMarks::kWordBits));
-    while (left == 0) left = bits[++word];
-    const std::size_t at =
-        word * BlockMarks::kWordBits + static_cast<std::size_t>(std::countr_zero(left));
+    std::uint64_t left = bits[word] >> (from % BlockMarks::kWordBits);
+    std::size_t at = from;
+    if (left == 0) {
+      do {
+        left = bits[++word];
+      } while (left == 0);
+      at = word * BlockMarks::kWordBits;
+    }
+    return at + static_cast<std::size_t>(std::countr_zero(left));
+  }
+  // The same, or kNone. REQUIRES: from <= kDiskBufferSize.
+  static std::size_t FirstBitFrom(const BlockMarks::Bits& bits, std::size_t from) {
+    const std::size_t at = BitAtOrPast(bits, from);
     return at < kDiskBufferSize ? at : kNone;
   }
 
@@ -97,9 +107,8 @@ class LineReader final : private BlockObserver {
   // The CR that ends the line at `start` when ReadLine may take that line in
   // place, else kNone.
   std::size_t InPlaceLineEnd(std::size_t start) const {
-    const std::size_t cr = NextCr(start);
-    return cr != kNone && cr + 1 < channel_.limit && !holds_nul_ &&
-                   EndsLine(channel_.buffer.data(), cr, start)
+    const std::size_t cr = BitAtOrPast(marks_.cr, start);
+    return cr + 1 < channel_.limit && !holds_nul_ && EndsLine(channel_.buffer.data(), cr, start)
                ? cr
                : kNone;
   }

@@ -239,10 +239,29 @@ Condition OpenStandardStream(StandardStream stream, OpenedFile* file) {
   return Condition::kOk;
 }
 
+namespace {
+
+// The rest of a read whose first attempt failed: repeated while a signal
+// interrupts it. Kept out of Read, so that a read that succeeds at once pays
+// for no frame of it.
+[[gnu::noinline]] Condition ReadAfterFailure(Handle handle, std::span<char> into,
+                                             std::size_t* got) {
+  ssize_t count = -1;
+  if (errno == EINTR) {
+    count = RetryInterrupted([&] { return read(handle, into.data(), into.size()); });
+  }
+  if (count < 0) return PosixCondition(Call::kRead, errno);
+  *got = static_cast<std::size_t>(count);
+  return Condition::kOk;
+}
+
+}  // namespace
+
 Condition Read(Handle handle, std::span<char> into, std::size_t* got) {
   *got = 0;
-  const ssize_t count = RetryInterrupted([&] { return read(handle, into.data(), into.size()); });
-  if (count < 0) return PosixCondition(Call::kRead, errno);
+  const ssize_t count = read(handle, into.data(), into.size());
+  if (count < 0) [[unlikely]]
+    return ReadAfterFailure(handle, into, got);
   *got = static_cast<std::size_t>(count);
   return Condition::kOk;
 }

@@ -82,7 +82,17 @@ TEST(RetryInterruptedTest, RepeatsOnlyACallThatASignalInterrupted) {
     EXPECT_EQ(attempts, c.attempts) << c.what;
     EXPECT_EQ(pointer, c.last_errno == 0 ? &target : nullptr) << c.what;
   }
+  // errno is judged only after a failure: an EINTR left over from an
+  // earlier call does not repeat one that succeeds.
   int attempts = 0;
+  errno = EINTR;
+  EXPECT_EQ(RetryInterrupted([&] {
+              ++attempts;
+              return 5;
+            }),
+            5);
+  EXPECT_EQ(attempts, 1);
+  attempts = 0;
   EXPECT_EQ(RetryInterrupted([&]() -> int* {
               ++attempts;
               return nullptr;

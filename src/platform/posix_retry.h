@@ -9,21 +9,24 @@ namespace brindlex::platform {
 
 // Calls system_call until it does anything but fail with EINTR, and returns
 // its last result. A call fails when it returns -1, or a null pointer for the
-// calls that return one. errno is cleared before every attempt, so a null
-// pointer that is no failure (readdir() at the end) keeps errno 0. Never use
-// it for close(): the descriptor is gone after an interrupted close.
+// calls that return one; errno is judged only after a failure. A call that
+// returns a pointer gets errno cleared before every attempt, so a null
+// pointer that is no failure (readdir() at the end) keeps errno 0; one that
+// returns -1 sets errno whenever it fails, so its attempts clear nothing.
+// Never use it for close(): the descriptor is gone after an interrupted
+// close.
 template <typename SystemCall>
 auto RetryInterrupted(SystemCall system_call) {
   for (;;) {
-    errno = 0;
-    auto result = system_call();
-    bool failed = false;
-    if constexpr (std::is_pointer_v<decltype(result)>) {
-      failed = result == nullptr;
+    using Result = decltype(system_call());
+    if constexpr (std::is_pointer_v<Result>) {
+      errno = 0;
+      Result result = system_call();
+      if (result != nullptr || errno != EINTR) return result;
     } else {
-      failed = result == -1;
+      Result result = system_call();
+      if (result != -1 || errno != EINTR) return result;
     }
-    if (!failed || errno != EINTR) return result;
   }
 }
 

@@ -8,21 +8,25 @@
 namespace brindlex {
 namespace {
 
-bool Fill(FileChannel& channel, BlockObserver* observer, CallSite site) {
+bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
   if (channel.limit < channel.count) {
     // The position reached a 0x1A: it stays unread and the data have ended.
     channel.end_met = true;
     return false;
   }
-  std::size_t got = 0;
+  // The buffer holds nothing until the read delivers, so a refused read
+  // leaves it empty. The count is read into its place, not through a local.
+  channel.count = 0;
+  channel.position = 0;
+  channel.limit = 0;
   const platform::Condition condition =
-      channel.os->Read(channel.handle, std::span<char>(channel.buffer), &got);
+      channel.os->Read(channel.handle, std::span<char>(channel.buffer), &channel.count);
   if (condition != platform::Condition::kOk) {
+    channel.count = 0;
     RaiseRefusal(RefusedCall::kRead, condition, channel.character_device, site);
   }
-  channel.count = got;
-  channel.position = 0;
+  const std::size_t got = channel.count;
   channel.limit = got;
   const bool may_hold_eof =
       got > 0 && (observer == nullptr || observer->SeeBlock(channel.buffer.data(), got));
@@ -46,7 +50,7 @@ bool FillBuffer(FileChannel& channel, CallSite site) {
   return Fill(channel, nullptr, site);
 }
 
-bool FillBuffer(FileChannel& channel, BlockObserver& observer, CallSite site) {
+bool FillBuffer(FileChannel& channel, BlockObserver& observer, const CallSite& site) {
   return Fill(channel, &observer, site);
 }
 

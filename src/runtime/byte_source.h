@@ -32,8 +32,9 @@ class BlockObserver {
 // a lock conflict, 57 on a character device) at the site when a read is
 // refused; so does every operation below that may refill the buffer.
 bool FillBuffer(FileChannel& channel, CallSite site);
-// The same, with the observer shown the block.
-bool FillBuffer(FileChannel& channel, BlockObserver& observer, CallSite site);
+// The same, with the observer shown the block; the site is read only when a
+// read is refused.
+bool FillBuffer(FileChannel& channel, BlockObserver& observer, const CallSite& site);
 
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
