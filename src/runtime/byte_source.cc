@@ -27,16 +27,16 @@ bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
     RaiseRefusal(RefusedCall::kRead, condition, channel.character_device, site);
   }
   const std::size_t got = channel.count;
-  channel.limit = got;
-  const bool may_hold_eof =
-      got > 0 && (observer == nullptr || observer->SeeBlock(channel.buffer.data(), got));
-  if (may_hold_eof && !channel.character_device) {
-    const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
-    if (eof != nullptr) {
-      channel.limit =
-          static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
-    }
+  if (got == 0) {
+    channel.end_met = true;
+    return false;
   }
+  channel.limit = got;
+  if (observer != nullptr && !observer->SeeBlock(channel.buffer.data(), got)) return true;
+  if (channel.character_device) return true;
+  const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
+  if (eof == nullptr) return true;
+  channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
   if (channel.limit == 0) {
     channel.end_met = true;
     return false;
