@@ -10,11 +10,6 @@ namespace {
 
 bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
-  if (channel.limit < channel.count) {
-    // The position reached a 0x1A: it stays unread and the data have ended.
-    channel.end_met = true;
-    return false;
-  }
   // The buffer holds nothing until the read delivers, so a refused read
   // leaves it empty. The count is read into its place, not through a local.
   channel.count = 0;
@@ -36,12 +31,11 @@ bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.character_device) return true;
   const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
   if (eof == nullptr) return true;
+  // The data end at the 0x1A, which stays unread: the position reaches it
+  // and the next refill finds the end.
   channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
-  if (channel.limit == 0) {
-    channel.end_met = true;
-    return false;
-  }
-  return true;
+  channel.end_met = true;
+  return channel.limit != 0;
 }
 
 }  // namespace
