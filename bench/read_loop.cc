@@ -1,10 +1,14 @@
-// brindlex_readloop: reads a file through 512-byte reads and does nothing
-// else: the floor of what reading the caller log costs, for the benchmark to
-// compare the scan with. The stream is unbuffered, so each 512-byte read
-// asked of it is one read of the operating system.
+// brindlex_readloop: reads a file through bare 512-byte read() calls and does
+// nothing else: the floor of what reading the caller log costs, for the
+// benchmark to compare the scan with. A benchmark tool, not part of the
+// program: it calls the system directly, with nothing between, so that the
+// reference holds no cost of its own beyond the reads. (A Windows build, which
+// the benchmark does not run, reads through an unbuffered stream instead.)
 //
 //   brindlex_readloop FILE
 #include <cstdio>
+
+#if defined(_WIN32)
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,3 +31,33 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+#else
+
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: brindlex_readloop FILE\n", stderr);
+    return 2;
+  }
+  const int fd = open(argv[1], O_RDONLY);
+  if (fd < 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  char buffer[512];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      std::perror(argv[1]);
+      return 1;
+    }
+    if (got == 0) break;
+  }
+  close(fd);
+  return 0;
+}
+
+#endif

@@ -32,20 +32,21 @@ constexpr std::size_t kTimeLength = 20;
 // with 14; so one check of the largest is the same as one check of each.
 // The check counts `beside` bytes held beside the derivation's texts.
 namespace {
-CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::size_t beside,
-                         CallSite site) {
-  // s: the line without its tail (TextLeft with a negative count fails).
-  if (detail_line.size() < kDetailTailLength) RaiseIllegalFunctionCall(site);
-  const char* const s = detail_line.data();
-  const std::size_t s_size = detail_line.size() - kDetailTailLength;
-  // The tail follows s, so the search may look past its end.
-  static_assert(kDetailTailLength >= 7);
-  const std::size_t p = FindSeparator(s, s_size);
-  if (p == 0) RaiseIllegalFunctionCall(site);
+
+// The largest holding, the trimmed t with the entry at worst, is at most
+// twice t and 1, and t at most s less the separator, "- " and 20 bytes of
+// tail; so a check of that bound that passes settles the exact one, which is
+// made only when it fails.
+constexpr std::size_t kLargestHoldingOverTwiceS = 2 * (2 + kTimeLength - kSeparator.size()) + 1;
+
+// The check of the derivation's largest holding, for the separator at `p`
+// (from 1) in s, of `s_size` bytes.
+[[gnu::noinline, gnu::cold]] void RequireLargestHolding(TextMemory& memory, const char* s,
+                                                        std::size_t s_size, std::size_t p,
+                                                        std::size_t beside, CallSite site) {
   const std::size_t name_size = p - 1;
   const std::size_t tail_size = std::min(s_size, kTimeLength);
   const char* const tail = s + s_size - tail_size;
-
   // t: name, "- ", tail.
   const std::size_t t_size = name_size + 2 + tail_size;
   // t without its spaces at the end: those of the tail, and when the tail is
@@ -59,12 +60,39 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
   const std::size_t trimmed_size = right_size - lead;
   // The entry: the trimmed t, then ".", made while the trimmed t is held.
   const std::size_t entry_size = trimmed_size + 1;
-
   // s with name and tail holds at least as much as s with name alone, and t
   // with its right-trimmed form as much as that with the trimmed form.
   memory.Require(beside + std::max({s_size + name_size + tail_size, name_size + tail_size + t_size,
                                     t_size + right_size, trimmed_size + entry_size}),
                  site);
+}
+
+CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::size_t beside,
+                         CallSite site) {
+  // s: the line without its tail (TextLeft with a negative count fails).
+  if (detail_line.size() < kDetailTailLength) RaiseIllegalFunctionCall(site);
+  const char* const s = detail_line.data();
+  const std::size_t s_size = detail_line.size() - kDetailTailLength;
+  // The tail follows s, so the search may look past its end, and 16 bytes
+  // from s on.
+  static_assert(kDetailTailLength >= 16);
+  const std::size_t p = FindSeparator(s, s_size);
+  if (p == 0) RaiseIllegalFunctionCall(site);
+  const std::size_t name_size = p - 1;
+  const std::size_t tail_size = std::min(s_size, kTimeLength);
+  const char* const tail = s + s_size - tail_size;
+  // The shown time: the tail without its spaces at the end.
+  std::size_t shown_tail = tail_size;
+  while (shown_tail > 0 && tail[shown_tail - 1] == ' ') --shown_tail;
+  // The name without its spaces at the start.
+  std::size_t lead = 0;
+  while (lead < name_size && s[lead] == ' ') ++lead;
+  // name, "-", then " " and the shown time unless that is empty, then ".".
+  const std::size_t entry_size = name_size - lead + (shown_tail == 0 ? 2 : 3 + shown_tail);
+
+  if (beside + 2 * s_size + kLargestHoldingOverTwiceS > memory.Free()) [[unlikely]] {
+    RequireLargestHolding(memory, s, s_size, p, beside, site);
+  }
   // t and the entry fit in text memory beside name and tail, so they are
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
@@ -87,8 +115,9 @@ CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view det
 
 HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {
   const CallerEntryLayout layout = LayOutCallerEntry(memory, detail_line, site);
-  std::string entry(layout.size(), '\0');
+  std::string entry(std::max(layout.size(), kEntryWriteRoom), '\0');
   WriteCallerEntry(layout, entry.data());
+  entry.resize(layout.size());
   return HeldText(memory, std::move(entry), site);
 }
 

@@ -3,11 +3,13 @@
 #define BRINDLEX_LOG_CALLER_ENTRY_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "runtime/call_site.h"
 #include "runtime/copy_bytes.h"
+#include "runtime/recent_callers.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {
@@ -45,9 +47,27 @@ CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_
 CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
                                         CallSite site = CallSite());
 
-// Writes the entry's size() bytes at `out`.
+// Writes the entry's size() bytes at `out`, which has room for
+// kEntryWriteRoom bytes or size(), whichever is more; the bytes after the
+// entry may be overwritten. REQUIRES: the layout of a detail line, as
+// LayOutCallerEntry gives it, whose bytes are read past the views: 36 at
+// least follow the end of the name (the separator and the line's tail), and
+// 36 at least stand from the start of the time on (the tail of s and the
+// line's tail).
 inline void WriteCallerEntry(const CallerEntryLayout& layout, char* out) {
-  out = CopyBytes(out, layout.name.data(), layout.name.size());
+  const std::size_t name_size = layout.name.size();
+  // A name of up to 62 bytes is copied 32 bytes at a time, and the time as 32
+  // bytes: the copies stay within the room and the line.
+  static_assert(kEntryWriteRoom >= 62 + 2 + 32);
+  if (name_size <= 62) [[likely]] {
+    std::memcpy(out, layout.name.data(), 32);
+    if (name_size > 32) std::memcpy(out + 32, layout.name.data() + 32, 32);
+    std::memcpy(out + name_size, "- ", 2);
+    std::memcpy(out + name_size + 2, layout.time.data(), 32);
+    out[layout.entry_size - 1] = '.';
+    return;
+  }
+  out = CopyBytes(out, layout.name.data(), name_size);
   *out++ = '-';
   if (!layout.time.empty()) {
     *out++ = ' ';

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "log/separator_search.h"
 #include "log/text_ops.h"
+#include "runtime/recent_callers.h"
 #include "runtime/run_time_error.h"
 #include "support/error_of.h"
 
@@ -145,6 +148,50 @@ TEST(MakeCallerEntryTest, NeedsTheRoomOfItsLargestHolding) {
           << '"' << kept << "\" with " << free_bytes << " bytes free";
       if (free_bytes == peak) {
         EXPECT_EQ(entry, trimmed + ".") << kept;
+      }
+    }
+  }
+}
+
+// The scan lays the entry out and has the list write it, with copies of
+// fixed length into the list's room: the kept bytes are MakeCallerEntry's,
+// for every name length across those copies and the list's inline length,
+// every shape of the time, and a line that ends where the layout's reads
+// end (it stands in storage of its own size).
+TEST(MakeCallerEntryTest, WrittenIntoTheListAsMadeAlone) {
+  const std::vector<std::string> times = {" 10:15 on 09/16/91", " 10:15", "", std::string(20, ' '),
+                                          " 10:15 on 09/16/91    "};
+  TextMemory memory;
+  RecentCallers callers;
+  callers.Capacity = 2;
+  std::vector<std::string> kept;
+  for (std::size_t name_size = 0; name_size <= 100; ++name_size) {
+    for (const std::string& time : times) {
+      for (const std::size_t lead : {0u, 3u}) {
+        std::string name(name_size, 'N');
+        for (std::size_t i = 0; i < std::min(lead, name_size); ++i) name[i] = ' ';
+        const std::string text = Detail(name + "called at" + time);
+        const std::unique_ptr<char[]> line(new char[text.size()]);
+        std::memcpy(line.get(), text.data(), text.size());
+        const std::string_view detail(line.get(), text.size());
+
+        TextMemory alone;
+        const std::string expected = MakeCallerEntry(alone, detail).bytes();
+        const CallerEntryLayout layout = LayOutHeldCallerEntry(memory, detail);
+        ASSERT_EQ(layout.size(), expected.size()) << '"' << text << '"';
+        AddCallerWritten<EntryRoom::kKnown>(callers, memory, layout.size(), [&layout](char* out) {
+          WriteCallerEntry(layout, out);
+        });
+        kept.push_back(expected);
+        if (kept.size() > 2) kept.erase(kept.begin());
+        ASSERT_EQ(callers.Count, static_cast<std::int16_t>(kept.size()));
+        for (std::size_t k = 1; k <= kept.size(); ++k) {
+          ASSERT_EQ(callers.Slot(static_cast<int>(k)).bytes(), kept[k - 1])
+              << '"' << text << "\" slot " << k;
+        }
+        std::size_t held = 0;
+        for (const std::string& entry : kept) held += entry.size();
+        ASSERT_EQ(memory.InUse(), held);
       }
     }
   }

@@ -13,8 +13,9 @@ namespace brindlex {
 inline constexpr std::string_view kSeparator = "called at";
 
 // TextFind(s, "called at") for the `size` bytes at s: the position (from 1)
-// of the first occurrence, or 0. REQUIRES: 7 readable bytes follow s (the
-// tail of the detail line does), for a kernel that looks at 16 bytes at once.
+// of the first occurrence, or 0. REQUIRES: 7 readable bytes follow s, and 16
+// from s on (the tail of the detail line gives both), for a kernel that looks
+// at 16 bytes at once.
 using SeparatorSearch = std::size_t (*)(const char* s, std::size_t size);
 
 // Each kernel of this build, or nullptr when this build has none of that

@@ -17,6 +17,11 @@ namespace brindlex {
 
 inline constexpr int kMaxSlots = 20;
 
+// The room AddCallerWritten gives the writer of an entry: at least this many
+// bytes, or the entry's size when that is more. Only the first size bytes
+// are the entry, so a writer may fill the rest with copies of fixed length.
+inline constexpr std::size_t kEntryWriteRoom = 96;
+
 class RecentCallers;
 enum class EntryRoom { kCheck, kKnown };
 template <EntryRoom kRoom = EntryRoom::kCheck, typename Write>
@@ -35,7 +40,7 @@ class KeptEntry {
   template <EntryRoom kRoom, typename Write>
   friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                                const Write& write, CallSite site);
-  static constexpr std::size_t kInline = 96;
+  static constexpr std::size_t kInline = kEntryWriteRoom;
 
   // Makes the entry `size` bytes long and returns where they are to be
   // written.
@@ -56,9 +61,7 @@ class RecentCallers {
   RecentCallers(const RecentCallers&) = delete;
   RecentCallers& operator=(const RecentCallers&) = delete;
   // The kept entries are given back to text memory.
-  ~RecentCallers() {
-    if (memory_ != nullptr) memory_->Release(held_);
-  }
+  ~RecentCallers();
 
   // How many entries are kept; a negative value keeps none, as 0 does. Set
   // before the first entry is added.
@@ -82,17 +85,23 @@ class RecentCallers {
   }
   // The place of the entry n after the oldest. REQUIRES: n < RingSize().
   std::size_t RingIndex(std::size_t n) const {
-    const std::size_t at = oldest_ + n;
+    const std::size_t oldest =
+        next_ == nullptr ? 0 : static_cast<std::size_t>(next_ - ring_.data());
+    const std::size_t at = oldest + n;
     return at >= RingSize() ? at - RingSize() : at;
   }
 
+  // A place that no entry has taken keeps the size 0.
   std::array<KeptEntry, kMaxSlots> ring_;
-  std::size_t oldest_ = 0;
+  // Once the list is full, the place of its oldest entry, which the next
+  // entry takes, and the end of the places in use; both null before.
+  KeptEntry* next_ = nullptr;
+  KeptEntry* ring_end_ = nullptr;
   TextMemory* memory_ = nullptr;  // where the kept entries are held
-  std::size_t held_ = 0;          // the bytes of the kept entries
 };
 
-// Appends the entry of `size` bytes that write(out) writes at `out`; a full
+// Appends the entry of `size` bytes that write(out) writes at `out` (with
+// the room kEntryWriteRoom says); a full
 // list drops its oldest entry first; a list of Capacity 0 or less discards
 // it, unwritten. The entry is held in text memory from now on (14 "Out of
 // string space" at the site when it does not fit, before anything is
@@ -100,7 +109,8 @@ class RecentCallers {
 // The list has 20 slots whatever Capacity says: a larger value (which the
 // configuration's limit never lets through) keeps 20. EntryRoom::kKnown is
 // for a caller that has already checked that the entry fits (REQUIRES: size
-// <= memory.Free()): its room is then not checked again.
+// <= memory.Free()): its room is then not checked again. REQUIRES: the same
+// text memory for every entry of the list.
 template <EntryRoom kRoom, typename Write>
 void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                       const Write& write, CallSite site) {
@@ -111,25 +121,26 @@ void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t si
       memory.Acquire(size, site);
     }
   };
-  KeptEntry* slot = nullptr;
-  if (callers.Count < callers.Capacity && callers.Count < kMaxSlots) {
+  KeptEntry* slot = callers.next_;
+  if (slot != nullptr) [[likely]] {
     take();
-    slot = &callers.ring_[callers.RingIndex(static_cast<std::size_t>(callers.Count))];
+    memory.Release(slot->size());
+    KeptEntry* const after = slot + 1;
+    callers.next_ = after == callers.ring_end_ ? callers.ring_.data() : after;
+  } else if (callers.Count < callers.Capacity) {
+    // Not full, so Count is below 20 too.
+    take();
+    slot = &callers.ring_[static_cast<std::size_t>(callers.Count)];
     ++callers.Count;
-  } else if (callers.Capacity >= 1) {
-    const std::size_t oldest = callers.oldest_;
-    slot = &callers.ring_[oldest];
-    const std::size_t dropped = slot->size();
-    take();
-    memory.Release(dropped);
-    callers.held_ -= dropped;
-    callers.oldest_ = oldest + 1 == callers.RingSize() ? 0 : oldest + 1;
+    callers.memory_ = &memory;
+    if (static_cast<std::size_t>(callers.Count) == callers.RingSize()) {
+      callers.next_ = callers.ring_.data();
+      callers.ring_end_ = slot + 1;
+    }
   } else {
     if constexpr (kRoom == EntryRoom::kCheck) memory.Require(size, site);
     return;
   }
-  callers.held_ += size;
-  callers.memory_ = &memory;
   // Written last: the bookkeeping above is not reloaded after the writes.
   write(slot->Resize(size));
 }
