@@ -47,7 +47,7 @@ __attribute__((target("avx2"))) bool MarkBlockAvx2(const char* data, std::size_t
   __m256i low = mark_word(0);
   for (std::size_t w = 1; w < BlockMarks::kWords; ++w) low = _mm256_min_epu8(low, mark_word(w));
   if (n < kDiskBufferSize) ClearMarksFrom(n, marks);
-  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(low, _mm256_min_epu8(low, flip))) != 0;
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(low, flip), flip)) != 0;
 }
 
 }  // namespace

@@ -10,11 +10,6 @@ namespace {
 
 bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
-  if (channel.limit < channel.count) {
-    // The position reached a 0x1A: it stays unread and the data have ended.
-    channel.end_met = true;
-    return false;
-  }
   // The buffer holds nothing until the read delivers, so a refused read
   // leaves it empty. The count is read into its place, not through a local.
   channel.count = 0;
@@ -27,21 +22,20 @@ bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
     RaiseRefusal(RefusedCall::kRead, condition, channel.character_device, site);
   }
   const std::size_t got = channel.count;
-  channel.limit = got;
-  const bool may_hold_eof =
-      got > 0 && (observer == nullptr || observer->SeeBlock(channel.buffer.data(), got));
-  if (may_hold_eof && !channel.character_device) {
-    const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
-    if (eof != nullptr) {
-      channel.limit =
-          static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
-    }
-  }
-  if (channel.limit == 0) {
+  if (got == 0) {
     channel.end_met = true;
     return false;
   }
-  return true;
+  channel.limit = got;
+  if (observer != nullptr && !observer->SeeBlock(channel.buffer.data(), got)) return true;
+  if (channel.character_device) return true;
+  const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
+  if (eof == nullptr) return true;
+  // The data end at the 0x1A, which stays unread: the position reaches it
+  // and the next refill finds the end.
+  channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
+  channel.end_met = true;
+  return channel.limit != 0;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct FileChannel {
   std::size_t count = 0;     // valid bytes in the buffer
   std::size_t position = 0;  // reading: the next byte to deliver
   std::size_t limit = 0;     // reading: where the data end within the buffer (a 0x1A, or count)
-  bool end_met = false;      // reading: the data have ended; final
+  bool end_met = false;      // reading: the data end at `limit` (no refill follows); final
 
   // Writing side.
   std::uint8_t column = 0;   // bytes since the last CR, those below 0x20 not counted; modulo 256
