@@ -16,12 +16,12 @@ namespace brindlex {
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    BlockKernel kernel) {
   LineReader reader(run.memory, channel, kernel);
+  std::string_view detail;
   while (!reader.AtEnd()) {
-    if (!reader.SkipToMarker()) continue;
+    if (!reader.SkipToRecord(detail)) continue;
     // The detail line is taken whatever it holds. ReadLine leaves room for
     // twice it, so holding it cannot fail; the derivation, the one check made
     // while it is held, counts it without its being taken.
-    const std::string_view detail = reader.ReadLine();
     const CallerEntryLayout layout = LayOutHeldCallerEntry(run.memory, detail);
     AddCallerWritten<EntryRoom::kKnown>(callers, run.memory, layout.size(),
                                         [&layout](char* out) { WriteCallerEntry(layout, out); });

@@ -221,9 +221,15 @@ std::string_view LineReader::ReadLineByRule() {
 // memory none of them can fail for room. Whatever the marks cannot settle
 // (a NUL, an LF before a CR, a line that goes on into the next block) is
 // read by the rule, one line, from that line's start.
-bool LineReader::SkipToMarker() {
+bool LineReader::SkipToRecord(std::string_view& detail) {
+  // A marker line read by the rule: its detail line is read as ReadLine reads it.
+  const auto marker_by_rule = [this, &detail] {
+    if (!SkipOneLine()) return false;
+    detail = ReadLine();
+    return true;
+  };
   for (;;) {
-    if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return SkipOneLine();
+    if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return marker_by_rule();
     const char* const bytes = channel_.buffer.data();
     const std::size_t limit = channel_.limit;
     std::size_t start = channel_.position;  // a line start, below the limit
@@ -234,7 +240,18 @@ bool LineReader::SkipToMarker() {
         if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
           const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
           if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) break;
-          channel_.position = AfterLineEnd(cr);
+          // The detail line, in place when it lies whole in the block (its
+          // room needs no check: it is shorter than a block); its CR is the
+          // next one.
+          const std::size_t line = AfterLineEnd(cr);
+          const std::size_t line_cr = BitAtOrPast(marks_.cr, cr + 1);
+          if (line_cr + 1 < limit && EndsLine(bytes, line_cr, line)) {
+            channel_.position = AfterLineEnd(line_cr);
+            detail = {bytes + line, line_cr - line};
+          } else {
+            channel_.position = line;
+            detail = ReadLine();
+          }
           return true;
         }
       }
@@ -278,7 +295,7 @@ bool LineReader::SkipToMarker() {
     }
     if (!goes_on) {
       channel_.position = start;
-      return SkipOneLine();
+      return marker_by_rule();
     }
     if (!TakeLineGoingOn(start)) return false;
   }

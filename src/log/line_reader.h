@@ -62,9 +62,10 @@ class LineReader final : private BlockObserver {
   }
 
   // Reads lines, each only measured, up to and including the first marker
-  // line (then true), or up to a line that is not one (then false); each is
-  // read as ReadLine reads it. REQUIRES: !AtEnd().
-  bool SkipToMarker();
+  // line, and then its detail line, which it gives (then true; valid until
+  // the next read), or up to a line that is not a marker line (then false);
+  // each line is read as ReadLine reads it. REQUIRES: !AtEnd().
+  bool SkipToRecord(std::string_view& detail);
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);

@@ -123,8 +123,9 @@ void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t si
   };
   KeptEntry* slot = callers.next_;
   if (slot != nullptr) [[likely]] {
+    const std::size_t dropped = slot->size();
     take();
-    memory.Release(slot->size());
+    memory.Release(dropped);
     KeptEntry* const after = slot + 1;
     callers.next_ = after == callers.ring_end_ ? callers.ring_.data() : after;
   } else if (callers.Count < callers.Capacity) {

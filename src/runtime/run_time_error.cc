@@ -52,7 +52,7 @@ std::uint16_t CallSiteId(CallSite site) {
     hash *= 16777619u;
   };
   for (const char c : file) mix(static_cast<unsigned char>(c));
-  const std::uint32_t line = site.line;
+  const auto line = static_cast<std::uint32_t>(site.line);
   for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(line >> shift));
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
