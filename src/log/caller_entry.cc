@@ -102,7 +102,7 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
 
-  return {{s + lead, name_size - lead}, {tail, shown_tail}, entry_size};
+  return {{s + lead, name_size - lead}, tail, entry_size};
 }
 }  // namespace
 
