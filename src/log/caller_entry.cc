@@ -87,9 +87,10 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
   if (tail[tail_size - 1] == ' ') [[unlikely]] {
     while (shown_tail > 0 && tail[shown_tail - 1] == ' ') --shown_tail;
   }
-  // The name without its spaces at the start.
+  // The name without its spaces at the start (s begins with the separator
+  // when the name is empty).
   std::size_t lead = 0;
-  if (name_size != 0 && s[0] == ' ') [[unlikely]] {
+  if (s[0] == ' ') [[unlikely]] {
     while (lead < name_size && s[lead] == ' ') ++lead;
   }
   // name, "-", then " " and the shown time unless that is empty, then ".".
