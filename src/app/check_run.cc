@@ -94,14 +94,14 @@ class ReadTap final : public platform::Platform {
   Condition ConfigureSerialLine(Handle handle, const platform::SerialSettings& settings) override {
     return os_.ConfigureSerialLine(handle, settings);
   }
-  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override {
-    const Condition condition = os_.Read(handle, into, got);
-    if (condition == Condition::kOk) {
+  platform::ReadResult Read(Handle handle, std::span<char> into) override {
+    const platform::ReadResult read = os_.Read(handle, into);
+    if (read.condition == Condition::kOk) {
       Tap& tap = taps_[handle];
       tap.replay.Feed(tap.last_block);
-      tap.last_block.assign(into.data(), *got);
+      tap.last_block.assign(into.data(), read.got);
     }
-    return condition;
+    return read;
   }
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
     return os_.Write(handle, bytes, stored);

@@ -143,12 +143,9 @@ Condition FaultInjector::ConfigureSerialLine(Handle handle, const SerialSettings
   return inner_.ConfigureSerialLine(handle, settings);
 }
 
-Condition FaultInjector::Read(Handle handle, std::span<char> into, std::size_t* got) {
-  if (const Fault* fault = EnterHandle(Call::kRead, handle)) {
-    *got = 0;
-    return fault->condition;
-  }
-  return inner_.Read(handle, into, got);
+ReadResult FaultInjector::Read(Handle handle, std::span<char> into) {
+  if (const Fault* fault = EnterHandle(Call::kRead, handle)) return {fault->condition, 0};
+  return inner_.Read(handle, into);
 }
 
 Condition FaultInjector::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {

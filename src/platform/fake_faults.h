@@ -91,7 +91,7 @@ class FaultInjector final : public Platform {
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
-  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override;
+  ReadResult Read(Handle handle, std::span<char> into) override;
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
   Condition Truncate(Handle handle) override;
   Condition Close(Handle handle) override;

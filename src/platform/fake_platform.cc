@@ -383,34 +383,28 @@ Condition FakePlatform::ConfigureSerialLine(Handle handle, const SerialSettings&
   return Condition::kOk;
 }
 
-Condition FakePlatform::Read(Handle handle, std::span<char> into, std::size_t* got) {
-  *got = 0;
+ReadResult FakePlatform::Read(Handle handle, std::span<char> into) {
   auto it = handles_.find(handle);
-  if (it == handles_.end() || it->second.writing) return Condition::kIoError;
+  if (it == handles_.end() || it->second.writing) return {Condition::kIoError, 0};
   OpenHandle& open = it->second;
   if (open.inode == 0) {
-    if (!stdin_.empty() && !into.empty()) {
-      into[0] = stdin_.front();
-      stdin_.erase(0, 1);
-      *got = 1;
-    }
-    return Condition::kOk;
+    if (stdin_.empty() || into.empty()) return {};
+    into[0] = stdin_.front();
+    stdin_.erase(0, 1);
+    return {Condition::kOk, 1};
   }
   Node& node = nodes_.at(open.inode);
   if (node.kind == Kind::kCharacterDevice) {
-    if (!node.content.empty() && !into.empty()) {
-      into[0] = node.content.front();
-      node.content.erase(0, 1);
-      *got = 1;
-    }
-    return Condition::kOk;
+    if (node.content.empty() || into.empty()) return {};
+    into[0] = node.content.front();
+    node.content.erase(0, 1);
+    return {Condition::kOk, 1};
   }
-  if (open.offset < node.content.size()) {
-    *got = std::min(into.size(), node.content.size() - open.offset);
-    std::copy_n(node.content.data() + open.offset, *got, into.data());
-    open.offset += *got;
-  }
-  return Condition::kOk;
+  if (open.offset >= node.content.size()) return {};
+  const std::size_t got = std::min(into.size(), node.content.size() - open.offset);
+  std::copy_n(node.content.data() + open.offset, got, into.data());
+  open.offset += got;
+  return {Condition::kOk, got};
 }
 
 Condition FakePlatform::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {

@@ -212,11 +212,12 @@ Condition CallRecorder::ConfigureSerialLine(Handle handle, const SerialSettings&
                         inner_.ConfigureSerialLine(handle, settings));
 }
 
-Condition CallRecorder::Read(Handle handle, std::span<char> into, std::size_t* got) {
-  RecordOnHandle(Call::kRead, handle, inner_.Read(handle, into, got));
+ReadResult CallRecorder::Read(Handle handle, std::span<char> into) {
+  const ReadResult read = inner_.Read(handle, into);
+  RecordOnHandle(Call::kRead, handle, read.condition);
   calls_.back().size = into.size();
-  calls_.back().done = *got;
-  return calls_.back().result;
+  calls_.back().done = read.got;
+  return {calls_.back().result, read.got};
 }
 
 Condition CallRecorder::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {

@@ -33,8 +33,7 @@ struct Rig {
       return opened;
     }
     char byte = 0;
-    std::size_t got = 0;
-    const Condition read = calls.Read(file.handle, std::span<char>(&byte, 1), &got);
+    const Condition read = calls.Read(file.handle, std::span<char>(&byte, 1)).condition;
     calls.Close(file.handle);
     return read;
   }
@@ -95,8 +94,7 @@ TEST(CallRecorderTest, RecordsWhatEachFileWasAskedAndWhatCameBack) {
   OpenedFile file;
   ASSERT_EQ(Name(rig.calls.OpenForReading("/bbs/a.txt", &file)), "kOk");
   char buffer[3];
-  std::size_t got = 0;
-  rig.calls.Read(file.handle, buffer, &got);
+  rig.calls.Read(file.handle, buffer);
   rig.calls.Close(file.handle);
   rig.calls.CreateFile("/bbs/full.txt");
   ASSERT_EQ(Name(rig.calls.CreateFile("/bbs/new.txt")), "kOk");

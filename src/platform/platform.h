@@ -67,6 +67,13 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What a read did: its condition and how many bytes it delivered. Returned
+// whole, as the one call made for every block of a file read.
+struct ReadResult {
+  Condition condition = Condition::kOk;
+  std::size_t got = 0;
+};
+
 // The result of a successful open.
 struct OpenedFile {
   Handle handle = kNoHandle;
@@ -249,8 +256,9 @@ class Platform {
   // carrier. Nothing on other devices. REQUIRES: SetRawMode(handle) succeeded.
   virtual Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) = 0;
 
-  // Reads up to into.size() bytes; *got = 0 at the physical end.
-  virtual Condition Read(Handle handle, std::span<char> into, std::size_t* got) = 0;
+  // Reads up to into.size() bytes; got = 0 at the physical end and after a
+  // refusal.
+  virtual ReadResult Read(Handle handle, std::span<char> into) = 0;
 
   // Writes bytes. A write that stores fewer bytes than given reports
   // kDiskFull with *stored set to what was stored.

@@ -83,10 +83,10 @@ TEST_P(PlatformContract, ReadsDeliverEveryByteInBlocksThenNothing) {
   std::vector<std::size_t> sizes;
   char buffer[512];
   for (int reads = 0; reads < 5; ++reads) {
-    std::size_t got = 99;
-    ASSERT_EQ(Name(os().Read(file.handle, buffer, &got)), "kOk");
-    sizes.push_back(got);
-    got_bytes.append(buffer, got);
+    const ReadResult read = os().Read(file.handle, buffer);
+    ASSERT_EQ(Name(read.condition), "kOk");
+    sizes.push_back(read.got);
+    got_bytes.append(buffer, read.got);
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{512, 512, 276, 0, 0}));
   EXPECT_EQ(got_bytes, bytes);
@@ -94,9 +94,9 @@ TEST_P(PlatformContract, ReadsDeliverEveryByteInBlocksThenNothing) {
 
   // A handle opened for writing does not read.
   ASSERT_EQ(Name(os().OpenForWriting(scene().Path("log"), &file)), "kOk");
-  std::size_t got = 99;
-  EXPECT_EQ(Name(os().Read(file.handle, buffer, &got)), "kIoError");
-  EXPECT_EQ(got, 0u);
+  const ReadResult refused = os().Read(file.handle, buffer);
+  EXPECT_EQ(Name(refused.condition), "kIoError");
+  EXPECT_EQ(refused.got, 0u);
   EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
 }
 
@@ -139,9 +139,9 @@ TEST_P(PlatformContract, AClosedHandleIsGone) {
   ASSERT_EQ(Name(os().OpenForReading(scene().Path("file.txt"), &file)), "kOk");
   EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
   char byte = 0;
-  std::size_t got = 99;
-  EXPECT_EQ(Name(os().Read(file.handle, std::span<char>(&byte, 1), &got)), "kIoError");
-  EXPECT_EQ(got, 0u);
+  const ReadResult read = os().Read(file.handle, std::span<char>(&byte, 1));
+  EXPECT_EQ(Name(read.condition), "kIoError");
+  EXPECT_EQ(read.got, 0u);
   EXPECT_EQ(Name(os().Close(file.handle)), "kIoError");
 }
 
@@ -230,9 +230,9 @@ TEST_P(PlatformContract, TheNullDeviceIsACharacterDevice) {
             "kOk");
   EXPECT_TRUE(file.character_device);
   char byte = 0;
-  std::size_t got = 99;
-  EXPECT_EQ(Name(os().Read(file.handle, std::span<char>(&byte, 1), &got)), "kOk");
-  EXPECT_EQ(got, 0u);
+  const ReadResult read = os().Read(file.handle, std::span<char>(&byte, 1));
+  EXPECT_EQ(Name(read.condition), "kOk");
+  EXPECT_EQ(read.got, 0u);
   EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
 }
 

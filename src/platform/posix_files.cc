@@ -244,26 +244,23 @@ namespace {
 // The rest of a read whose first attempt failed: repeated while a signal
 // interrupts it. Kept out of Read, so that a read that succeeds at once pays
 // for no frame of it.
-[[gnu::noinline]] Condition ReadAfterFailure(Handle handle, std::span<char> into,
-                                             std::size_t* got) {
+[[gnu::noinline]] ReadResult ReadAfterFailure(Handle handle, std::span<char> into) {
   ssize_t count = -1;
   if (errno == EINTR) {
     count = RetryInterrupted([&] { return read(handle, into.data(), into.size()); });
   }
-  if (count < 0) return PosixCondition(Call::kRead, errno);
-  *got = static_cast<std::size_t>(count);
-  return Condition::kOk;
+  if (count < 0) return {PosixCondition(Call::kRead, errno), 0};
+  return {Condition::kOk, static_cast<std::size_t>(count)};
 }
 
 }  // namespace
 
-Condition Read(Handle handle, std::span<char> into, std::size_t* got) {
-  *got = 0;
+ReadResult Read(Handle handle, std::span<char> into) {
   const ssize_t count = read(handle, into.data(), into.size());
-  if (count < 0) [[unlikely]]
-    return ReadAfterFailure(handle, into, got);
-  *got = static_cast<std::size_t>(count);
-  return Condition::kOk;
+  if (count < 0) [[unlikely]] {
+    return ReadAfterFailure(handle, into);
+  }
+  return {Condition::kOk, static_cast<std::size_t>(count)};
 }
 
 Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {

@@ -18,7 +18,7 @@ Condition OpenExisting(const std::string& host_path, Access access, OpenedFile* 
 Condition CreateFile(const std::string& host_path);
 Condition ProbeWriting(const std::string& host_path);
 Condition OpenStandardStream(StandardStream stream, OpenedFile* file);
-Condition Read(Handle handle, std::span<char> into, std::size_t* got);
+ReadResult Read(Handle handle, std::span<char> into);
 Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored);
 Condition Truncate(Handle handle);
 

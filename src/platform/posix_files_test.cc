@@ -176,11 +176,12 @@ TEST_F(PosixPlatformTest, ReadDeliversBytesThenZeroAtTheEnd) {
   OpenedFile file;
   ASSERT_EQ(Name(os_->OpenForReading(dir_ / "log", &file)), "kOk");
   char buffer[512];
-  std::size_t got = 0;
-  ASSERT_EQ(Name(os_->Read(file.handle, buffer, &got)), "kOk");
-  EXPECT_EQ(std::string(buffer, got), bytes);
-  ASSERT_EQ(Name(os_->Read(file.handle, buffer, &got)), "kOk");
-  EXPECT_EQ(got, 0u);
+  ReadResult read = os_->Read(file.handle, buffer);
+  ASSERT_EQ(Name(read.condition), "kOk");
+  EXPECT_EQ(std::string(buffer, read.got), bytes);
+  read = os_->Read(file.handle, buffer);
+  ASSERT_EQ(Name(read.condition), "kOk");
+  EXPECT_EQ(read.got, 0u);
   os_->Close(file.handle);
 }
 
@@ -207,10 +208,11 @@ TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
               if (os_->OpenForReading(fifo, &reading) != Condition::kOk) return 1;
               writer.join();
               char bytes[2] = {};
-              std::size_t got = 0;
-              os_->Read(reading.handle, std::span<char>(bytes, 1), &got);
-              if (got != 1 || bytes[0] != 'k' || !reading.character_device) return 2;
-              os_->Read(reading.handle, std::span<char>(bytes, 1), &got);
+              if (os_->Read(reading.handle, std::span<char>(bytes, 1)).got != 1 ||
+                  bytes[0] != 'k' || !reading.character_device) {
+                return 2;
+              }
+              const std::size_t got = os_->Read(reading.handle, std::span<char>(bytes, 1)).got;
               os_->Close(reading.handle);
               return got == 0 ? 0 : 2;
             }),

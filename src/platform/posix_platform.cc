@@ -64,8 +64,8 @@ class PosixPlatform final : public Platform {
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override {
     return posix::ConfigureSerialLine(handle, settings);
   }
-  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override {
-    return posix::Read(handle, into, got);
+  ReadResult Read(Handle handle, std::span<char> into) override {
+    return posix::Read(handle, into);
   }
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
     return posix::Write(handle, bytes, stored);

@@ -256,20 +256,18 @@ Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
   return Condition::kOk;
 }
 
-Condition WindowsPlatform::Read(Handle handle, std::span<char> into, std::size_t* got) {
-  *got = 0;
+ReadResult WindowsPlatform::Read(Handle handle, std::span<char> into) {
   OpenHandle* open = Find(handle);
-  if (open == nullptr) return Condition::kIoError;
+  if (open == nullptr) return {Condition::kIoError, 0};
   DWORD count = 0;
   const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
   if (ReadFile(open->handle.get(), into.data(), wanted, &count, nullptr) == 0) {
     const DWORD error = GetLastError();
     // A pipe whose writer has gone is at its end.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return Condition::kOk;
-    return ConditionOf(error, Call::kRead);
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+    return {ConditionOf(error, Call::kRead), 0};
   }
-  *got = count;
-  return Condition::kOk;
+  return {Condition::kOk, count};
 }
 
 Condition WindowsPlatform::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {

@@ -112,7 +112,7 @@ class WindowsPlatform final : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
-  Condition Read(Handle handle, std::span<char> into, std::size_t* got) override;
+  ReadResult Read(Handle handle, std::span<char> into) override;
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
   Condition Truncate(Handle handle) override;
   Condition Close(Handle handle) override;

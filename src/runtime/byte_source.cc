@@ -11,17 +11,17 @@ namespace {
 bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
   // The buffer holds nothing until the read delivers, so a refused read
-  // leaves it empty. The count is read into its place, not through a local.
-  channel.count = 0;
+  // leaves it empty.
   channel.position = 0;
   channel.limit = 0;
-  const platform::Condition condition =
-      channel.os->Read(channel.handle, std::span<char>(channel.buffer), &channel.count);
-  if (condition != platform::Condition::kOk) {
+  const platform::ReadResult read =
+      channel.os->Read(channel.handle, std::span<char>(channel.buffer));
+  channel.count = read.got;
+  if (read.condition != platform::Condition::kOk) {
     channel.count = 0;
-    RaiseRefusal(RefusedCall::kRead, condition, channel.character_device, site);
+    RaiseRefusal(RefusedCall::kRead, read.condition, channel.character_device, site);
   }
-  const std::size_t got = channel.count;
+  const std::size_t got = read.got;
   if (got == 0) {
     channel.end_met = true;
     return false;
