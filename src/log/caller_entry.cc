@@ -81,12 +81,18 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
   const std::size_t name_size = p - 1;
   const std::size_t tail_size = std::min(s_size, kTimeLength);
   const char* const tail = s + s_size - tail_size;
-  // The shown time: the tail without its spaces at the end.
+  // The shown time: the tail without its spaces at the end (s, which holds
+  // the separator, is not empty, nor is its tail).
   std::size_t shown_tail = tail_size;
-  while (shown_tail > 0 && tail[shown_tail - 1] == ' ') --shown_tail;
-  // The name without its spaces at the start.
+  if (tail[tail_size - 1] == ' ') [[unlikely]] {
+    while (shown_tail > 0 && tail[shown_tail - 1] == ' ') --shown_tail;
+  }
+  // The name without its spaces at the start (s begins with the separator
+  // when the name is empty).
   std::size_t lead = 0;
-  while (lead < name_size && s[lead] == ' ') ++lead;
+  if (s[0] == ' ') [[unlikely]] {
+    while (lead < name_size && s[lead] == ' ') ++lead;
+  }
   // name, "-", then " " and the shown time unless that is empty, then ".".
   const std::size_t entry_size = name_size - lead + (shown_tail == 0 ? 2 : 3 + shown_tail);
 
@@ -97,7 +103,7 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
   // never longer than a text.
   static_assert(TextMemory::kCapacity / 2 + 1 <= kMaxTextLength);
 
-  return {{s + lead, name_size - lead}, {tail, shown_tail}, entry_size};
+  return {{s + lead, name_size - lead}, tail, entry_size};
 }
 }  // namespace
 

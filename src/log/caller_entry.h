@@ -29,9 +29,13 @@ HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line,
 // without the spaces at its end unless that is empty, then ".".
 struct CallerEntryLayout {
   std::string_view name;
-  std::string_view time;
+  const char* time;        // the shown time's bytes, time_size() of them
   std::size_t entry_size;  // worked out with the checks of room, which need it
   std::size_t size() const { return entry_size; }
+  // The entry is the name, "-" and "." when the shown time is empty.
+  std::size_t time_size() const {
+    return entry_size == name.size() + 2 ? 0 : entry_size - name.size() - 3;
+  }
 };
 
 // The layout of the entry of a detail line, with the errors of
@@ -63,15 +67,15 @@ inline void WriteCallerEntry(const CallerEntryLayout& layout, char* out) {
     std::memcpy(out, layout.name.data(), 32);
     if (name_size > 32) std::memcpy(out + 32, layout.name.data() + 32, 32);
     std::memcpy(out + name_size, "- ", 2);
-    std::memcpy(out + name_size + 2, layout.time.data(), 32);
+    std::memcpy(out + name_size + 2, layout.time, 32);
     out[layout.entry_size - 1] = '.';
     return;
   }
   out = CopyBytes(out, layout.name.data(), name_size);
   *out++ = '-';
-  if (!layout.time.empty()) {
+  if (const std::size_t time_size = layout.time_size(); time_size != 0) {
     *out++ = ' ';
-    out = CopyBytes(out, layout.time.data(), layout.time.size());
+    out = CopyBytes(out, layout.time, time_size);
   }
   *out = '.';
 }

@@ -82,6 +82,11 @@ inline void AppendDroppingNul(bool holds_nul, Line& line, std::string_view bytes
   }
 }
 
+// True when the 8 bytes at `bytes` are the marker.
+bool IsMarkerAt(const char* bytes) {
+  return std::memcmp(bytes, kMarker.data(), kMarkerLength) == 0;
+}
+
 }  // namespace
 
 bool IsMarkerLine(std::string_view line) {
@@ -235,63 +240,69 @@ bool LineReader::SkipToRecord(std::string_view& detail) {
     std::size_t start = channel_.position;  // a line start, below the limit
     bool goes_on = false;  // the line at start is no marker line and goes on past the block
     for (;;) {
-      if (bytes[start] == 'C') {
-        if (start + kMarkerLength > limit) break;
-        if (std::memcmp(bytes + start, kMarker.data(), kMarkerLength) == 0) {
-          const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
-          if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) break;
-          // The detail line, in place when it lies whole in the block (its
-          // room needs no check: it is shorter than a block); its CR is the
-          // next one.
-          const std::size_t line = AfterLineEnd(cr);
-          const std::size_t line_cr = BitAtOrPast(marks_.cr, cr + 1);
-          if (line_cr + 1 < limit && EndsLine(bytes, line_cr, line)) {
-            channel_.position = AfterLineEnd(line_cr);
-            detail = {bytes + line, line_cr - line};
-          } else {
-            channel_.position = line;
-            detail = ReadLine();
+      if (bytes[start] != 'C' || start + kMarkerLength > limit || !IsMarkerAt(bytes + start)) {
+        if (bytes[start] == 'C' && start + kMarkerLength > limit) break;
+        // The next marker line's start: a "C" that begins "CALLER #" (or may,
+        // when the block ends before its 8 bytes) right after a CR, or a CR
+        // LF, that ends a line. A CR ends a line unless an LF stands right
+        // before it; start is a line start at or before the line of that CR,
+        // so "right before" never looks past start, and a CR at start with an
+        // LF before it is left to the rule.
+        std::size_t next = BitAtOrPast(marks_.c, start + 1);
+        bool unsure = false;
+        for (; next < limit; next = BitAtOrPast(marks_.c, next + 1)) {
+          if (next + kMarkerLength <= limit && !IsMarkerAt(bytes + next)) continue;
+          std::size_t cr = next - 1;
+          if (bytes[cr] != kCr) {
+            if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
+            cr = next - 2;
           }
-          return true;
+          unsure = !EndsLine(bytes, cr, start);
+          break;
+        }
+        if (unsure) break;
+        if (next < limit) {
+          start = next;
+          if (start + kMarkerLength > limit) break;
+        } else {
+          // No marker line starts in the rest of the block.
+          const std::size_t last = LastCr(start, limit);
+          if (last == kNone) {
+            goes_on = true;
+            break;
+          }
+          if (!EndsLine(bytes, last, start)) break;
+          if (last + 1 == limit) {
+            // The byte after the CR is in the next block: the rule reads the
+            // line that the CR ends, from its start.
+            const std::size_t before = LastCr(start, last);
+            if (before != kNone && EndsLine(bytes, before, start)) start = AfterLineEnd(before);
+            break;
+          }
+          start = AfterLineEnd(last);
+          if (start == limit) {
+            channel_.position = start;
+            return false;
+          }
+          goes_on = true;
+          break;
         }
       }
-      std::size_t next = NextC(start + 1);
-      bool unsure = false;
-      for (; next != kNone; next = NextC(next + 1)) {
-        std::size_t cr = next - 1;
-        if (bytes[cr] != kCr) {
-          if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
-          cr = next - 2;
-        }
-        unsure = !EndsLine(bytes, cr, start);
-        break;
+      // A marker line starts at start.
+      const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
+      if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) break;
+      // The detail line, in place when it lies whole in the block (its room
+      // needs no check: it is shorter than a block); its CR is the next one.
+      const std::size_t line = AfterLineEnd(cr);
+      const std::size_t line_cr = BitAtOrPast(marks_.cr, cr + 1);
+      if (line_cr + 1 < limit && EndsLine(bytes, line_cr, line)) {
+        channel_.position = AfterLineEnd(line_cr);
+        detail = {bytes + line, line_cr - line};
+      } else {
+        channel_.position = line;
+        detail = ReadLine();
       }
-      if (unsure) break;
-      if (next != kNone) {
-        start = next;
-        continue;
-      }
-      // No marker line starts in the rest of the block.
-      const std::size_t last = LastCr(start, limit);
-      if (last == kNone) {
-        goes_on = true;
-        break;
-      }
-      if (!EndsLine(bytes, last, start)) break;
-      if (last + 1 == limit) {
-        // The byte after the CR is in the next block: the rule reads the
-        // line that the CR ends, from its start.
-        const std::size_t before = LastCr(start, last);
-        if (before != kNone && EndsLine(bytes, before, start)) start = AfterLineEnd(before);
-        break;
-      }
-      start = AfterLineEnd(last);
-      if (start == limit) {
-        channel_.position = start;
-        return false;
-      }
-      goes_on = true;
-      break;
+      return true;
     }
     if (!goes_on) {
       channel_.position = start;

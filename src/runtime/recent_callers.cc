@@ -9,6 +9,14 @@ RecentCallers::~RecentCallers() {
   memory_->Release(held);
 }
 
+void RecentCallers::CloseRing() {
+  const std::size_t places = RingSize();
+  for (std::size_t at = 0; at < places; ++at) {
+    ring_[at].after_ = &ring_[at + 1 == places ? 0 : at + 1];
+  }
+  next_ = ring_.data();
+}
+
 char* KeptEntry::ResizeLong(std::size_t size) {
   spill_.resize(size);
   return spill_.data();

@@ -37,6 +37,7 @@ class KeptEntry {
   std::string bytes() const { return std::string(view()); }
 
  private:
+  friend class RecentCallers;
   template <EntryRoom kRoom, typename Write>
   friend void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t size,
                                const Write& write, CallSite site);
@@ -51,6 +52,8 @@ class KeptEntry {
   char* ResizeLong(std::size_t size);
 
   std::size_t size_ = 0;
+  // Once the list is full, the place that follows this one round the ring.
+  KeptEntry* after_ = nullptr;
   char inline_[kInline] = {};
   std::string spill_;
 };
@@ -91,12 +94,14 @@ class RecentCallers {
     return at >= RingSize() ? at - RingSize() : at;
   }
 
+  // Links the places in use round the ring, the oldest next.
+  void CloseRing();
+
   // A place that no entry has taken keeps the size 0.
   std::array<KeptEntry, kMaxSlots> ring_;
   // Once the list is full, the place of its oldest entry, which the next
-  // entry takes, and the end of the places in use; both null before.
+  // entry takes; null before.
   KeptEntry* next_ = nullptr;
-  KeptEntry* ring_end_ = nullptr;
   TextMemory* memory_ = nullptr;  // where the kept entries are held
 };
 
@@ -126,18 +131,14 @@ void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t si
     const std::size_t dropped = slot->size();
     take();
     memory.Release(dropped);
-    KeptEntry* const after = slot + 1;
-    callers.next_ = after == callers.ring_end_ ? callers.ring_.data() : after;
+    callers.next_ = slot->after_;
   } else if (callers.Count < callers.Capacity) {
     // Not full, so Count is below 20 too.
     take();
     slot = &callers.ring_[static_cast<std::size_t>(callers.Count)];
     ++callers.Count;
     callers.memory_ = &memory;
-    if (static_cast<std::size_t>(callers.Count) == callers.RingSize()) {
-      callers.next_ = callers.ring_.data();
-      callers.ring_end_ = slot + 1;
-    }
+    if (static_cast<std::size_t>(callers.Count) == callers.RingSize()) callers.CloseRing();
   } else {
     if constexpr (kRoom == EntryRoom::kCheck) memory.Require(size, site);
     return;
