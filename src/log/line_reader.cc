@@ -195,24 +195,29 @@ bool LineReader::SkipOneLine() {
 // otherwise the rule goes on with the line from where it stands.
 std::string_view LineReader::ReadLineByRule() {
   if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
-  WholeLine line(line_);
   const char* const bytes = channel_.buffer.data();
   const std::size_t start = channel_.position;
   if (holds_nul_ || NextCr(start) != kNone || bytes[channel_.limit - 1] == kLf) {
+    WholeLine line(line_);
     ReadWhole(line);
     return line_;
   }
-  line.Append({bytes + start, channel_.limit - start});
+  // A line over one block edge is put together in edge_line_, which holds
+  // any two pieces of blocks.
+  const std::size_t first = channel_.limit - start;
+  std::memcpy(edge_line_.data(), bytes + start, first);
   channel_.position = channel_.limit;
-  memory_.Require(2 * line.size(), site_);
-  if (AtEnd()) return line_;
+  memory_.Require(2 * first, site_);
+  if (AtEnd()) return {edge_line_.data(), first};
   const std::size_t cr = InPlaceLineEnd(0);
   if (cr != kNone) {
-    line.Append({channel_.buffer.data(), cr});
-    memory_.Require(2 * line.size(), site_);
+    std::memcpy(edge_line_.data() + first, channel_.buffer.data(), cr);
+    memory_.Require(2 * (first + cr), site_);
     channel_.position = AfterLineEnd(cr);
-    return line_;
+    return {edge_line_.data(), first + cr};
   }
+  WholeLine line(line_);
+  line.Append({edge_line_.data(), first});
   ReadWhole(line);
   return line_;
 }

@@ -139,6 +139,7 @@ class LineReader final : private BlockObserver {
   bool alarm_ = false;      // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
   bool holds_nul_ = false;  // the block's data hold a NUL byte
   std::string line_;        // lines that do not lie whole in the buffer
+  std::array<char, 2 * kDiskBufferSize> edge_line_{};  // a line over one block edge
 };
 
 }  // namespace brindlex

@@ -10,23 +10,23 @@ namespace {
 
 bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
-  // The buffer holds nothing until the read delivers, so a refused read
-  // leaves it empty.
-  channel.position = 0;
-  channel.limit = 0;
   const platform::ReadResult read =
       channel.os->Read(channel.handle, std::span<char>(channel.buffer));
-  channel.count = read.got;
   if (read.condition != platform::Condition::kOk) {
+    // A refused read leaves the buffer empty.
     channel.count = 0;
+    channel.position = 0;
+    channel.limit = 0;
     RaiseRefusal(RefusedCall::kRead, read.condition, channel.character_device, site);
   }
   const std::size_t got = read.got;
+  channel.count = got;
+  channel.position = 0;
+  channel.limit = got;
   if (got == 0) {
     channel.end_met = true;
     return false;
   }
-  channel.limit = got;
   if (observer != nullptr && !observer->SeeBlock(channel.buffer.data(), got)) return true;
   if (channel.character_device) return true;
   const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
