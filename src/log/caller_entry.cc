@@ -33,10 +33,11 @@ constexpr std::size_t kTimeLength = 20;
 // The check counts `beside` bytes held beside the derivation's texts.
 namespace {
 
-// The largest holding, the trimmed t with the entry at worst, is at most
-// twice t and 1, and t at most s less the separator, "- " and 20 bytes of
-// tail; so a check of that bound that passes settles the exact one, which is
-// made only when it fails.
+// Every holding is at most twice s and 27 bytes: s with name and tail holds
+// at most s, s less the separator, and 20; each of the others at most twice t
+// and 1, t being at most s less the separator, "- " and 20. So a check of
+// that bound that passes settles the exact one, which is made only when it
+// fails.
 constexpr std::size_t kLargestHoldingOverTwiceS = 2 * (2 + kTimeLength - kSeparator.size()) + 1;
 
 // The check of the derivation's largest holding, for the separator at `p`
