@@ -8,6 +8,18 @@
 namespace brindlex {
 namespace {
 
+// Ends the data at the buffer's first 0x1A, if it holds one; false when no
+// data byte is left before it. The 0x1A stays unread: the position reaches
+// it and the next refill finds the end. Out of line, as most blocks never
+// need it: the refill keeps nothing across its call.
+[[gnu::noinline]] bool EndAtEof(FileChannel& channel) {
+  const void* eof = std::memchr(channel.buffer.data(), 0x1A, channel.count);
+  if (eof == nullptr) return true;
+  channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
+  channel.end_met = true;
+  return channel.limit != 0;
+}
+
 bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
   const platform::ReadResult read =
@@ -28,14 +40,7 @@ bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
     return false;
   }
   if (observer != nullptr && !observer->SeeBlock(channel.buffer.data(), got)) return true;
-  if (channel.character_device) return true;
-  const void* eof = std::memchr(channel.buffer.data(), 0x1A, got);
-  if (eof == nullptr) return true;
-  // The data end at the 0x1A, which stays unread: the position reaches it
-  // and the next refill finds the end.
-  channel.limit = static_cast<std::size_t>(static_cast<const char*>(eof) - channel.buffer.data());
-  channel.end_met = true;
-  return channel.limit != 0;
+  return channel.character_device || EndAtEof(channel);
 }
 
 }  // namespace
