@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/ascii.h"
@@ -42,7 +43,12 @@ bool QueryLocaleIsCp437() {
 }  // namespace
 
 bool IsTerminalDescriptor(int fd) {
-  return RetryInterrupted([&] { return isatty(fd) == 1 ? 1 : -1; }) == 1;
+  // isatty() may leave errno alone when it answers 0, so an EINTR left over
+  // from an earlier call is cleared first.
+  return RetryInterrupted([&] {
+           errno = 0;
+           return isatty(fd) == 1 ? 1 : -1;
+         }) == 1;
 }
 
 bool Console::IsTerminal(StandardStream stream) {
