@@ -6,7 +6,7 @@ namespace brindlex {
 
 void TextMemory::AcquireBuffer(std::size_t bytes, CallSite site) {
   if (bytes > Free()) Raise(ErrorCode::kOutOfMemory, site);
-  in_use_ += bytes;
+  free_ -= bytes;
 }
 
 void TextMemory::RaiseOutOfStringSpace(CallSite site) {

@@ -26,16 +26,16 @@ class TextMemory {
   // fit beside what is held.
   void Acquire(std::size_t bytes, CallSite site = CallSite()) {
     Require(bytes, site);
-    in_use_ += bytes;
+    free_ -= bytes;
   }
   // Takes bytes for a channel buffer. Raises 7 "Out of memory" when they do
   // not fit.
   void AcquireBuffer(std::size_t bytes, CallSite site = CallSite());
   // Takes bytes whose room a check made since the last Acquire already
   // proved, so no check can fail here. REQUIRES: bytes <= Free().
-  void Take(std::size_t bytes) noexcept { in_use_ += bytes; }
+  void Take(std::size_t bytes) noexcept { free_ -= bytes; }
   // Gives back bytes taken before. REQUIRES: bytes <= InUse().
-  void Release(std::size_t bytes) noexcept { in_use_ -= bytes; }
+  void Release(std::size_t bytes) noexcept { free_ += bytes; }
 
   // Raises 14 unless a text of `bytes` could be placed now, without taking
   // it: for a transient copy that is released as soon as it is made.
@@ -43,13 +43,14 @@ class TextMemory {
     if (bytes > Free()) RaiseOutOfStringSpace(site);
   }
 
-  std::size_t InUse() const { return in_use_; }
-  std::size_t Free() const { return kCapacity - in_use_; }
+  std::size_t InUse() const { return kCapacity - free_; }
+  std::size_t Free() const { return free_; }
 
  private:
   [[noreturn]] static void RaiseOutOfStringSpace(CallSite site);
 
-  std::size_t in_use_ = 0;
+  // The free bytes, which every check compares with.
+  std::size_t free_ = kCapacity;
 };
 
 // A text held in text memory for as long as this object lives.
