@@ -1,6 +1,8 @@
 // The block kernel with SSE2: 16 bytes at a time.
 #include "log/block_marks.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,34 +12,39 @@ namespace brindlex {
 #if defined(__SSE2__)
 namespace {
 
-// A byte b is a NUL or a 0x1A exactly when min(b, b ^ 0x1A) is 0, so one
-// running minimum over the block tells whether either may be there. All
-// eight words are marked, those past n too (a NUL there is a false alarm),
-// and then cleared: a loop without a branch.
+// Stores the bits of 16 bytes as a quarter of a word of marks, in the order
+// the processor gives a word's bytes.
+void StoreQuarter(__m128i equal, std::uint64_t& word, std::size_t quarter) {
+  const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(equal));
+  std::memcpy(reinterpret_cast<char*>(&word) + 2 * quarter, &bits, 2);
+}
+
+// As the AVX2 kernel: the bytes are looked at as b ^ 0x10, at most 0x10
+// exactly when b is a NUL or lies in 0x10..0x1F (0x1A among them, no CR, LF
+// or tab), so one running minimum tells whether a NUL or a 0x1A may be
+// there. All eight words are marked, those past n too, and then cleared: a
+// loop without a branch.
 bool MarkBlockSse2(const char* data, std::size_t n, BlockMarks& marks) {
-  const __m128i cr_byte = _mm_set1_epi8('\r');
-  const __m128i c_byte = _mm_set1_epi8('C');
-  const __m128i eof_byte = _mm_set1_epi8(0x1A);
-  __m128i low = _mm_set1_epi8(-1);
-  for (std::size_t w = 0; w < BlockMarks::kWords; ++w) {
-    std::uint64_t cr = 0;
-    std::uint64_t c = 0;
-    for (std::size_t part = 0; part < 4; ++part) {
-      const __m128i bytes = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(data + w * BlockMarks::kWordBits + 16 * part));
-      low = _mm_min_epu8(low, _mm_min_epu8(bytes, _mm_xor_si128(bytes, eof_byte)));
-      cr |= std::uint64_t{static_cast<std::uint16_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr_byte)))}
-            << (16 * part);
-      c |= std::uint64_t{static_cast<std::uint16_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c_byte)))}
-           << (16 * part);
+  const __m128i flip = _mm_set1_epi8(0x10);
+  const __m128i cr_byte = _mm_set1_epi8('\r' ^ 0x10);
+  const __m128i c_byte = _mm_set1_epi8('C' ^ 0x10);
+  // Marks word w and returns the minimum of its flipped bytes.
+  const auto mark_word = [&](std::size_t w) {
+    __m128i low = flip;
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+      const __m128i bytes =
+          _mm_xor_si128(flip, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                  data + w * BlockMarks::kWordBits + 16 * quarter)));
+      StoreQuarter(_mm_cmpeq_epi8(bytes, cr_byte), marks.cr[w], quarter);
+      StoreQuarter(_mm_cmpeq_epi8(bytes, c_byte), marks.c[w], quarter);
+      low = quarter == 0 ? bytes : _mm_min_epu8(low, bytes);
     }
-    marks.cr[w] = cr;
-    marks.c[w] = c;
-  }
+    return low;
+  };
+  __m128i low = mark_word(0);
+  for (std::size_t w = 1; w < BlockMarks::kWords; ++w) low = _mm_min_epu8(low, mark_word(w));
   if (n < kDiskBufferSize) ClearMarksFrom(n, marks);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(low, flip), flip)) != 0;
 }
 
 }  // namespace
