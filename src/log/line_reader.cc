@@ -195,12 +195,14 @@ bool LineReader::SkipOneLine() {
 // otherwise the rule goes on with the line from where it stands.
 std::string_view LineReader::ReadLineByRule() {
   if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
+  return ReadLineByRule(BitAtOrPast(marks_.cr, channel_.position));
+}
+
+std::string_view LineReader::ReadLineByRule(std::size_t cr_at_or_past) {
   const char* const bytes = channel_.buffer.data();
   const std::size_t start = channel_.position;
-  if (holds_nul_ || NextCr(start) != kNone || bytes[channel_.limit - 1] == kLf) {
-    WholeLine line(line_);
-    ReadWhole(line);
-    return line_;
+  if (holds_nul_ || cr_at_or_past < kDiskBufferSize || bytes[channel_.limit - 1] == kLf) {
+    return ReadLineWhole(0);
   }
   // A line over one block edge is put together in edge_line_, which holds
   // any two pieces of blocks.
@@ -210,14 +212,16 @@ std::string_view LineReader::ReadLineByRule() {
   memory_.Require(2 * first, site_);
   if (AtEnd()) return {edge_line_.data(), first};
   const std::size_t cr = InPlaceLineEnd(0);
-  if (cr != kNone) {
-    std::memcpy(edge_line_.data() + first, channel_.buffer.data(), cr);
-    memory_.Require(2 * (first + cr), site_);
-    channel_.position = AfterLineEnd(cr);
-    return {edge_line_.data(), first + cr};
-  }
+  if (cr == kNone) return ReadLineWhole(first);
+  std::memcpy(edge_line_.data() + first, channel_.buffer.data(), cr);
+  memory_.Require(2 * (first + cr), site_);
+  channel_.position = AfterLineEnd(cr);
+  return {edge_line_.data(), first + cr};
+}
+
+std::string_view LineReader::ReadLineWhole(std::size_t taken) {
   WholeLine line(line_);
-  line.Append({edge_line_.data(), first});
+  line.Append({edge_line_.data(), taken});
   ReadWhole(line);
   return line_;
 }
@@ -305,7 +309,7 @@ bool LineReader::SkipToRecord(std::string_view& detail) {
         detail = {bytes + line, line_cr - line};
       } else {
         channel_.position = line;
-        detail = ReadLine();
+        detail = line < limit ? ReadLineByRule(line_cr) : ReadLine();
       }
       return true;
     }

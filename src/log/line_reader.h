@@ -119,6 +119,13 @@ class LineReader final : private BlockObserver {
   }
   // ReadLine of a line that the fast way does not take.
   std::string_view ReadLineByRule();
+  // The same for a line at a position below the limit whose first CR at or
+  // after the position, as the marks give it, is at `cr_at_or_past` (a
+  // position past the block's data when there is none).
+  std::string_view ReadLineByRule(std::size_t cr_at_or_past);
+  // The rest of ReadLineByRule, for a line of which the first `taken` bytes
+  // stand in edge_line_: the rule goes on with it from the position.
+  [[gnu::noinline]] std::string_view ReadLineWhole(std::size_t taken);
   // The one line rule, from the position on, for a line that holds `line`
   // so far (its last byte an LF when after_lf is set). REQUIRES: !AtEnd()
   // for a line that holds nothing yet.
