@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "runtime/channels.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"

@@ -18,7 +18,7 @@
 #include "log/block_marks.h"
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/recent_callers.h"

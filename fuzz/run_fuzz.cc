@@ -22,7 +22,7 @@
 #include "caller_log_model.h"
 #include "config/settings.h"
 #include "fuzz_check.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"

@@ -58,10 +58,15 @@ for copy in "$first" "$second"; do
 done
 
 builders=(build_linux)
-# The Windows build joins when the commit has its toolchain and a Windows program, and the
-# machine has the cross compiler.
-if [ -f "$first/cmake/mingw-w64-x86_64.cmake" ] && [ -f "$first/src/platform/windows_platform.cc" ] &&
+# The Windows build joins when the machine has the cross compiler. A commit with the
+# Windows toolchain must have the Windows platform: a check that finds nothing to build
+# fails rather than passes.
+if [ -f "$first/cmake/mingw-w64-x86_64.cmake" ] &&
    command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  if [ ! -f "$first/src/platform/windows/platform.cc" ]; then
+    echo "check_reproducible: the commit has no src/platform/windows/platform.cc" >&2
+    exit 1
+  fi
   builders+=(build_windows)
 fi
 

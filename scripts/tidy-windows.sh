@@ -11,6 +11,8 @@ args=(--extra-arg=--target=x86_64-w64-mingw32
       "--extra-arg=-isystem$gcc/include/c++"
       "--extra-arg=-isystem$gcc/include/c++/x86_64-w64-mingw32"
       --extra-arg=-isystem/usr/x86_64-w64-mingw32/include)
-git ls-files 'src/platform/windows_*.cc' | grep -v '_test\.cc$' |
+mapfile -t sources < <(git ls-files 'src/platform/windows/*.cc' | grep -v '_test\.cc$')
+[ ${#sources[@]} -gt 0 ] || { echo "tidy-windows: no sources in src/platform/windows" >&2; exit 2; }
+printf '%s\n' "${sources[@]}" |
   xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet "${args[@]}" 2>&1 |
   sed -E '/^[0-9]+ warnings?( and [0-9]+ errors?)? generated\.$/d'

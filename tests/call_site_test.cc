@@ -9,7 +9,7 @@
 #include "config/field_reader.h"
 #include "log/caller_log.h"
 #include "log/text_ops.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "report/channel_writer.h"
 #include "report/report_file.h"
 #include "runtime/channels.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/fake_platform.h"
-#include "platform/fake_record.h"
+#include "platform/fake/platform.h"
+#include "platform/fake/record.h"
 #include "support/test_support.h"
 
 namespace brindlex::testing {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/fake_calls.h"
-#include "platform/fake_faults.h"
-#include "platform/fake_platform.h"
-#include "platform/fake_record.h"
+#include "platform/fake/calls.h"
+#include "platform/fake/faults.h"
+#include "platform/fake/platform.h"
+#include "platform/fake/record.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {

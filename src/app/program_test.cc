@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "platform/fake_platform.h"
-#include "platform/fake_record.h"
+#include "platform/fake/platform.h"
+#include "platform/fake/record.h"
 
 namespace brindlex {
 namespace {

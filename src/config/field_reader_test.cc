@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/copy_bytes.h"
 #include "runtime/call_site.h"
-#include "runtime/copy_bytes.h"
 #include "runtime/recent_callers.h"
 #include "runtime/text_memory.h"
 

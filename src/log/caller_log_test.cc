@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "log/caller_entry.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "runtime/channels.h"
 
 namespace brindlex {

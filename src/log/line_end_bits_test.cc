@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "log/caller_log.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/recent_callers.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "log/caller_log.h"
-#include "platform/fake_faults.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/faults.h"
+#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "support/error_of.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace brindlex::platform {
 namespace {

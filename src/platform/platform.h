@@ -10,7 +10,7 @@
 // which host device a DOS device is.
 //
 // Exactly one implementation is linked into the program, chosen by the build;
-// NewPlatform() makes it. The fake (fake_platform.h) is an in-memory machine
+// NewPlatform() makes it. The fake (fake/platform.h) is an in-memory machine
 // for tests.
 #ifndef BRINDLEX_PLATFORM_PLATFORM_H_
 #define BRINDLEX_PLATFORM_PLATFORM_H_

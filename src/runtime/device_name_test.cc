@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_faults.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/faults.h"
+#include "platform/fake/platform.h"
 #include "runtime/channels.h"
 #include "support/error_of.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/platform.h"
 #include "runtime/call_site.h"
 #include "runtime/condition_errors.h"

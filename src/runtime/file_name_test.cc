@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_faults.h"
-#include "platform/fake_platform.h"
-#include "platform/fake_record.h"
+#include "platform/fake/faults.h"
+#include "platform/fake/platform.h"
+#include "platform/fake/record.h"
 #include "runtime/run_time_error.h"
 
 namespace brindlex {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/copy_bytes.h"
 #include "runtime/call_site.h"
-#include "runtime/copy_bytes.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {

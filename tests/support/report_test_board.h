@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_calls.h"
-#include "platform/fake_faults.h"
-#include "platform/fake_platform.h"
-#include "platform/fake_record.h"
+#include "platform/fake/calls.h"
+#include "platform/fake/faults.h"
+#include "platform/fake/platform.h"
+#include "platform/fake/record.h"
 #include "report/report_file.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"

@@ -1,4 +1,4 @@
-#include "platform/windows_platform.h"
+#include "platform/windows/platform.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/windows_platform.h"
+#include "platform/windows/platform.h"
 
 namespace brindlex::platform::windows {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_calls.h"
+#include "platform/fake/calls.h"
 #include "platform/platform.h"
 
 namespace brindlex::platform {

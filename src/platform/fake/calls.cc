@@ -1,4 +1,4 @@
-#include "platform/fake_calls.h"
+#include "platform/fake/calls.h"
 
 namespace brindlex::platform {
 

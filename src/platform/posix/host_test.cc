@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_testing.h"
+#include "platform/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

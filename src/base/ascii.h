@@ -1,7 +1,7 @@
 // ASCII letter case: the only letter case that DOS names and their host
 // lookup know; bytes from 0x80 up have none.
-#ifndef BRINDLEX_PLATFORM_ASCII_H_
-#define BRINDLEX_PLATFORM_ASCII_H_
+#ifndef BRINDLEX_BASE_ASCII_H_
+#define BRINDLEX_BASE_ASCII_H_
 
 namespace brindlex::platform {
 
@@ -12,4 +12,4 @@ constexpr char Capital(char c) {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_ASCII_H_
+#endif  // BRINDLEX_BASE_ASCII_H_

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/windows_platform.h"
+#include "platform/windows/platform.h"
 #include "runtime/condition_errors.h"
 
 namespace brindlex::platform::windows {

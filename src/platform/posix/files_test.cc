@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix_testing.h"
+#include "platform/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fake_faults.h"
+#include "platform/fake/faults.h"
 
 #include <algorithm>
 #include <utility>

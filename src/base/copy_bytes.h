@@ -1,6 +1,6 @@
 // CopyBytes: a copy of a few bytes without a call.
-#ifndef BRINDLEX_RUNTIME_COPY_BYTES_H_
-#define BRINDLEX_RUNTIME_COPY_BYTES_H_
+#ifndef BRINDLEX_BASE_COPY_BYTES_H_
+#define BRINDLEX_BASE_COPY_BYTES_H_
 
 #include <cstddef>
 #include <cstring>
@@ -32,4 +32,4 @@ inline char* CopyBytes(char* out, const char* from, std::size_t n) {
 
 }  // namespace brindlex
 
-#endif  // BRINDLEX_RUNTIME_COPY_BYTES_H_
+#endif  // BRINDLEX_BASE_COPY_BYTES_H_

@@ -1,12 +1,12 @@
-#include "platform/posix_serial.h"
+#include "platform/posix/serial.h"
 
 #include <termios.h>
 
 #include <cstddef>
 
-#include "platform/posix_console.h"
-#include "platform/posix_retry.h"
-#include "platform/posix_termios.h"
+#include "platform/posix/console.h"
+#include "platform/posix/retry.h"
+#include "platform/posix/termios.h"
 
 namespace brindlex::platform::posix {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/posix/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_retry.h"
+#include "platform/posix/retry.h"
 
 namespace brindlex::platform::posix {
 namespace {

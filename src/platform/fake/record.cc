@@ -1,4 +1,4 @@
-#include "platform/fake_record.h"
+#include "platform/fake/record.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/posix_process.h"
+#include "platform/posix/process.h"
 
 #include <elf.h>
 #include <link.h>

@@ -1,7 +1,7 @@
 // The console, the keyboard, the standard streams and the process.
 #include <string>
 
-#include "platform/windows_platform.h"
+#include "platform/windows/platform.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 

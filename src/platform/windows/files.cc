@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/windows_platform.h"
+#include "base/ascii.h"
+#include "platform/windows/platform.h"
 
 namespace brindlex::platform::windows {
 namespace {

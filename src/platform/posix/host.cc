@@ -1,4 +1,4 @@
-#include "platform/posix_host.h"
+#include "platform/posix/host.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstddef>
 
 #include "platform/case_sensitive_host.h"
-#include "platform/posix_files.h"
-#include "platform/posix_retry.h"
+#include "platform/posix/files.h"
+#include "platform/posix/retry.h"
 
 namespace brindlex::platform::posix {
 namespace {

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_calls.h"
+#include "platform/fake/calls.h"
 #include "platform/platform.h"
 
 namespace brindlex::platform {

@@ -1,6 +1,6 @@
 // The files of the POSIX platform: identities, opens and their refusals, the
 // creation of a missing file, the probe of the dry run, reads, writes, the
-// cut and the close, the reasons a directory cannot be listed. PosixCondition() in posix_files.cc
+// cut and the close, the reasons a directory cannot be listed. PosixCondition() in posix/files.cc
 // is the one place where errno becomes a Condition.
 #ifndef BRINDLEX_PLATFORM_POSIX_FILES_H_
 #define BRINDLEX_PLATFORM_POSIX_FILES_H_

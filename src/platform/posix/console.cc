@@ -1,4 +1,4 @@
-#include "platform/posix_console.h"
+#include "platform/posix/console.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/ascii.h"
-#include "platform/posix_retry.h"
-#include "platform/posix_termios.h"
+#include "base/ascii.h"
+#include "platform/posix/retry.h"
+#include "platform/posix/termios.h"
 
 namespace brindlex::platform::posix {
 namespace {

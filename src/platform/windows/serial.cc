@@ -1,5 +1,5 @@
 // Serial lines: the settings of a device name such as "COM1:9600,N,8,1".
-#include "platform/windows_platform.h"
+#include "platform/windows/platform.h"
 
 namespace brindlex::platform::windows {
 

@@ -2,8 +2,8 @@
 // (directories, files, character devices) that behaves as a Linux one does
 // (names tell letter case apart; drive C: is "/"), the standard streams and
 // the environment. It fails only where its scene says so (a missing file, a
-// read-only file, a lock, a full disk); FaultInjector (fake_faults.h) makes
-// any call fail, CallRecorder (fake_record.h) records the calls.
+// read-only file, a lock, a full disk); FaultInjector (fake/faults.h) makes
+// any call fail, CallRecorder (fake/record.h) records the calls.
 #ifndef BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
 #define BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_retry.h"
+#include "platform/posix/retry.h"
 
-#include "platform/posix_testing.h"
+#include "platform/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

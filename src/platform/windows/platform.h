@@ -1,7 +1,7 @@
 // The Platform of Windows. Its parts: files, drives and the host mapping
-// (windows_files.cc), the console and the keyboard (windows_console.cc),
-// serial lines (windows_serial.cc), text and error translation
-// (windows_text.cc). UTF-16 exists only inside these files: a host path handed
+// (windows/files.cc), the console and the keyboard (windows/console.cc),
+// serial lines (windows/serial.cc), text and error translation
+// (windows/text.cc). UTF-16 exists only inside these files: a host path handed
 // to the run-time support is the UTF-8 form of the wide path, a DOS name is
 // code page 437 bytes.
 #ifndef BRINDLEX_PLATFORM_WINDOWS_PLATFORM_H_
@@ -87,7 +87,7 @@ class WindowsPlatform final : public Platform {
   WindowsPlatform();
   ~WindowsPlatform() override;
 
-  // Console (windows_console.cc).
+  // Console (windows/console.cc).
   std::optional<std::string> Environment(std::string_view name) override;
   bool IsTerminal(StandardStream stream) override;
   int TerminalColumns() override;
@@ -100,7 +100,7 @@ class WindowsPlatform final : public Platform {
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
 
-  // Drives, the host mapping and files (windows_files.cc).
+  // Drives, the host mapping and files (windows/files.cc).
   Condition CurrentDrive(Drive* drive) override;
   Condition QueryDrive(Drive drive) override;
   Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
@@ -117,7 +117,7 @@ class WindowsPlatform final : public Platform {
   Condition Truncate(Handle handle) override;
   Condition Close(Handle handle) override;
 
-  // Serial lines (windows_serial.cc).
+  // Serial lines (windows/serial.cc).
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
 
  private:

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/posix_testing.h"
+#include "platform/posix/testing.h"
 #include "support/pty_session.h"
 #include "support/test_support.h"
 

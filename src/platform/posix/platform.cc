@@ -1,13 +1,13 @@
 // The Platform of Linux and other POSIX systems, put together from its parts:
-// the process (posix_process.cc), the console and terminals
-// (posix_console.cc), the host mapping (posix_host.cc), the files
-// (posix_files.cc) and the serial lines (posix_serial.cc).
+// the process (posix/process.cc), the console and terminals
+// (posix/console.cc), the host mapping (posix/host.cc), the files
+// (posix/files.cc) and the serial lines (posix/serial.cc).
 #include "platform/platform.h"
-#include "platform/posix_console.h"
-#include "platform/posix_files.h"
-#include "platform/posix_host.h"
-#include "platform/posix_process.h"
-#include "platform/posix_serial.h"
+#include "platform/posix/console.h"
+#include "platform/posix/files.h"
+#include "platform/posix/host.h"
+#include "platform/posix/process.h"
+#include "platform/posix/serial.h"
 
 namespace brindlex::platform {
 namespace {
