@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "report/channel_writer.h"
+#include "runtime/channel_writer.h"
 #include "runtime/channels.h"
 
 namespace brindlex {

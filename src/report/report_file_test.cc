@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/channel_writer.h"
+#include "runtime/channel_writer.h"
 #include "runtime/channels.h"
 #include "support/report_test_board.h"
 

@@ -1,6 +1,6 @@
 // The writing side of a channel: every byte passes through its buffer.
-#ifndef BRINDLEX_REPORT_CHANNEL_WRITER_H_
-#define BRINDLEX_REPORT_CHANNEL_WRITER_H_
+#ifndef BRINDLEX_RUNTIME_CHANNEL_WRITER_H_
+#define BRINDLEX_RUNTIME_CHANNEL_WRITER_H_
 
 #include <cstdint>
 #include <string_view>
@@ -29,4 +29,4 @@ void CompleteOutput(RunContext& run, FileChannel& channel, CallSite site);
 
 }  // namespace brindlex
 
-#endif  // BRINDLEX_REPORT_CHANNEL_WRITER_H_
+#endif  // BRINDLEX_RUNTIME_CHANNEL_WRITER_H_

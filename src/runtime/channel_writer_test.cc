@@ -1,4 +1,4 @@
-#include "report/channel_writer.h"
+#include "runtime/channel_writer.h"
 
 #include <gtest/gtest.h>
 
