@@ -55,6 +55,9 @@ printf 'callers.log\r\nCON\r\n"Main Board"\r\n10\r\n' >"$work/con/brindlex.dat"
 cp "$work/screen/callers.log" "$work/con/"
 start con "$work/con"
 wait_for con "Main Board - last 1 callers" || fail "the report did not reach CON" con
+# The pane is read once the program has ended, so that it holds the whole report.
+for _ in $(seq 600); do [ -s "$work/con/status" ] && break; sleep 0.1; done
+[ -s "$work/con/status" ] || fail "the program did not end after writing to CON" con
 [ "$(tmux -L "$socket" capture-pane -p -t con | grep -cx "$rule")" -eq 3 ] ||
   fail "the report's three rule lines on CON are not lines of their own" con
 
