@@ -9,12 +9,14 @@ namespace brindlex::platform::windows {
 namespace {
 
 HANDLE StandardHandle(StandardStream stream) {
-  return GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  return win32::GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE
+                                                              : STD_OUTPUT_HANDLE);
 }
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         win32::GetConsoleMode(handle, &mode) != 0;
 }
 
 // Ctrl+C and Ctrl+Break do nothing; every other event keeps its default.
@@ -43,7 +45,9 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD size = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) return false;
+    if (win32::WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) {
+      return false;
+    }
     bytes.remove_prefix(written);
   }
   return true;
@@ -53,7 +57,7 @@ bool WriteConsoleAll(HANDLE console, std::wstring_view text) {
   while (!text.empty()) {
     const DWORD size = text.size() > 8192 ? 8192 : static_cast<DWORD>(text.size());
     DWORD written = 0;
-    if (WriteConsoleW(console, text.data(), size, &written, nullptr) == 0 || written == 0) {
+    if (win32::WriteConsoleW(console, text.data(), size, &written, nullptr) == 0 || written == 0) {
       return false;
     }
     text.remove_prefix(written);
@@ -64,7 +68,7 @@ bool WriteConsoleAll(HANDLE console, std::wstring_view text) {
 }  // namespace
 
 std::optional<std::string> WindowsPlatform::Environment(std::string_view name) {
-  LPWCH block = GetEnvironmentStringsW();
+  LPWCH block = win32::GetEnvironmentStringsW();
   if (block == nullptr) return std::nullopt;
   std::optional<std::string> value;
   // The names of the command shell's entries ("=C:") begin with '='.
@@ -75,7 +79,7 @@ std::optional<std::string> WindowsPlatform::Environment(std::string_view name) {
       break;
     }
   }
-  FreeEnvironmentStringsW(block);
+  win32::FreeEnvironmentStringsW(block);
   return value;
 }
 
@@ -85,7 +89,9 @@ bool WindowsPlatform::IsTerminal(StandardStream stream) {
 
 int WindowsPlatform::TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (GetConsoleScreenBufferInfo(StandardHandle(StandardStream::kOutput), &screen) == 0) return 0;
+  if (win32::GetConsoleScreenBufferInfo(StandardHandle(StandardStream::kOutput), &screen) == 0) {
+    return 0;
+  }
   return screen.srWindow.Right - screen.srWindow.Left + 1;
 }
 
@@ -101,8 +107,9 @@ bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
     // The cursor movements of the console writer are virtual-terminal
     // sequences.
     DWORD mode = 0;
-    if (GetConsoleMode(output, &mode) != 0) {
-      SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (win32::GetConsoleMode(output, &mode) != 0) {
+      win32::SetConsoleMode(output,
+                            mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
     console_sequences_on_ = true;
   }
@@ -111,32 +118,32 @@ bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
 
 void WindowsPlatform::IgnoreBreak() {
   if (break_ignored_) return;
-  SetConsoleCtrlHandler(SwallowBreak, TRUE);
+  win32::SetConsoleCtrlHandler(SwallowBreak, TRUE);
   break_ignored_ = true;
 }
 
 void WindowsPlatform::RestoreBreak() {
   if (!break_ignored_) return;
-  SetConsoleCtrlHandler(SwallowBreak, FALSE);
+  win32::SetConsoleCtrlHandler(SwallowBreak, FALSE);
   break_ignored_ = false;
 }
 
 void WindowsPlatform::WaitForKey() {
   const HANDLE input = StandardHandle(StandardStream::kInput);
-  Sleep(100);
-  FlushConsoleInputBuffer(input);
+  win32::Sleep(100);
+  win32::FlushConsoleInputBuffer(input);
   DWORD saved = 0;
-  if (GetConsoleMode(input, &saved) == 0) return;
+  if (win32::GetConsoleMode(input, &saved) == 0) return;
   // Mode 0: no line input, no echo, and Ctrl+C is a key like any other.
-  SetConsoleMode(input, 0);
+  win32::SetConsoleMode(input, 0);
   for (;;) {
     INPUT_RECORD record{};
     DWORD count = 0;
-    if (ReadConsoleInputW(input, &record, 1, &count) == 0) break;
+    if (win32::ReadConsoleInputW(input, &record, 1, &count) == 0) break;
     if (count == 1 && IsKeyPress(record)) break;
   }
-  FlushConsoleInputBuffer(input);
-  SetConsoleMode(input, saved);
+  win32::FlushConsoleInputBuffer(input);
+  win32::SetConsoleMode(input, saved);
 }
 
 std::uint16_t WindowsPlatform::BuildNumber() {
@@ -148,10 +155,10 @@ std::uint16_t WindowsPlatform::BuildNumber() {
 }
 
 Condition WindowsPlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {
-  const HANDLE process = GetCurrentProcess();
+  const HANDLE process = win32::GetCurrentProcess();
   HANDLE copy = nullptr;
-  if (DuplicateHandle(process, StandardHandle(stream), process, &copy, 0, FALSE,
-                      DUPLICATE_SAME_ACCESS) == 0) {
+  if (win32::DuplicateHandle(process, StandardHandle(stream), process, &copy, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS) == 0) {
     return GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? Condition::kTooManyFiles
                                                        : Condition::kDeviceUnavailable;
   }
@@ -166,7 +173,7 @@ Condition WindowsPlatform::SetRawMode(Handle handle) {
   OpenHandle* open = Find(handle);
   if (open == nullptr) return Condition::kIoError;
   DWORD mode = 0;
-  if (open->saved_console_mode || GetConsoleMode(open->handle.get(), &mode) == 0) {
+  if (open->saved_console_mode || win32::GetConsoleMode(open->handle.get(), &mode) == 0) {
     return Condition::kOk;
   }
   // An input console loses line input, echo and processed input. An output
@@ -175,9 +182,9 @@ Condition WindowsPlatform::SetRawMode(Handle handle) {
   // terminal without output processing do.
   constexpr DWORD kInputCooking = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
   CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (GetConsoleScreenBufferInfo(open->handle.get(), &screen) != 0) return Condition::kOk;
+  if (win32::GetConsoleScreenBufferInfo(open->handle.get(), &screen) != 0) return Condition::kOk;
   const DWORD raw = mode & ~kInputCooking;
-  if (SetConsoleMode(open->handle.get(), raw) == 0) return Condition::kIoError;
+  if (win32::SetConsoleMode(open->handle.get(), raw) == 0) return Condition::kIoError;
   open->saved_console_mode = mode;
   return Condition::kOk;
 }

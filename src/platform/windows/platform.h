@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/windows/win32_calls.h"
 
 namespace brindlex::platform::windows {
 
@@ -46,7 +47,7 @@ class OwnedHandle {
   // handle is released all the same).
   bool Close() {
     if (!valid()) return true;
-    const BOOL closed = CloseHandle(Release());
+    const BOOL closed = win32::CloseHandle(Release());
     return closed != 0;
   }
 
