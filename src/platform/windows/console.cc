@@ -162,9 +162,12 @@ Condition WindowsPlatform::OpenStandardStream(StandardStream stream, OpenedFile*
     return GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? Condition::kTooManyFiles
                                                        : Condition::kDeviceUnavailable;
   }
+  OwnedHandle stream_copy(copy);
+  DWORD type = FILE_TYPE_UNKNOWN;
+  if (const Condition typed = FileTypeOf(copy, &type); typed != Condition::kOk) return typed;
   OpenedFile opened;
   opened.character_device = true;
-  opened.handle = Adopt(OwnedHandle(copy));
+  opened.handle = Adopt(std::move(stream_copy), type);
   *file = opened;
   return Condition::kOk;
 }

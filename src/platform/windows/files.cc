@@ -219,7 +219,10 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   OwnedHandle handle(win32::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return ConditionOf(GetLastError(), Call::kOpen);
-  const DWORD type = win32::GetFileType(handle.get());
+  DWORD type = FILE_TYPE_UNKNOWN;
+  if (const Condition typed = FileTypeOf(handle.get(), &type); typed != Condition::kOk) {
+    return typed;
+  }
   if (type == FILE_TYPE_DISK) {
     if (const Condition lock = ProbeLocks(handle.get(), for_writing); lock != Condition::kOk) {
       return lock;
@@ -228,7 +231,7 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   OpenedFile opened;
   opened.character_device = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
   if (!IdentityOf(handle.get(), &opened.identity)) opened.identity = FileIdentity{};
-  opened.handle = Adopt(std::move(handle));
+  opened.handle = Adopt(std::move(handle), type);
   *file = opened;
   return Condition::kOk;
 }
@@ -314,10 +317,19 @@ Condition WindowsPlatform::Close(Handle handle) {
   return closed ? Condition::kOk : Condition::kIoError;
 }
 
-Handle WindowsPlatform::Adopt(OwnedHandle handle) {
+Condition FileTypeOf(HANDLE handle, DWORD* type) {
+  *type = win32::GetFileType(handle);
+  if (*type == FILE_TYPE_UNKNOWN) {
+    const DWORD error = GetLastError();
+    if (error != NO_ERROR) return ConditionOf(error, Call::kOpen);
+  }
+  return Condition::kOk;
+}
+
+Handle WindowsPlatform::Adopt(OwnedHandle handle, DWORD type) {
   const Handle number = next_handle_++;
   OpenHandle open;
-  open.type = win32::GetFileType(handle.get());
+  open.type = type;
   open.handle = std::move(handle);
   handles_.emplace(number, std::move(open));
   return number;

@@ -61,6 +61,10 @@ enum class Call { kOpen, kCreate, kRead, kWrite };
 // The one place where a Win32 error code becomes a Condition.
 Condition ConditionOf(DWORD error, Call call);
 
+// The type of an open handle (GetFileType); a failure to tell it is the
+// open's failure, since a disk file taken for a device would go uncut.
+Condition FileTypeOf(HANDLE handle, DWORD* type);
+
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 // Code page 437 bytes as UTF-16, and back; a character that code page lacks
@@ -130,8 +134,8 @@ class WindowsPlatform final : public Platform {
   };
 
   Condition OpenExisting(const std::string& host_path, bool for_writing, OpenedFile* file);
-  // Numbers an open handle.
-  Handle Adopt(OwnedHandle handle);
+  // Numbers an open handle of the type that GetFileType gave.
+  Handle Adopt(OwnedHandle handle, DWORD type);
   OpenHandle* Find(Handle handle);
 
   std::map<Handle, OpenHandle> handles_;
