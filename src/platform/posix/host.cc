@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/case_sensitive_host.h"
+#include "platform/unix_host.h"
 #include "platform/posix/retry.h"
 
 namespace brindlex::platform::posix {
