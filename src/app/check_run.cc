@@ -231,6 +231,14 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Pro
       break;
   }
   ShowFinding(console, "Report:     ", report.dos_path + written + report.host_path);
+  // For scripts: the report file's path, alone to the end of the line, where
+  // the shell can read it back whole.
+  if (report.kind != ReportCheck::Kind::kDevice) {
+    const std::optional<std::string> shell = run.os.ShellPath(report.host_path);
+    if (shell && !shell->empty() && shell->find_first_of("\r\n") == std::string::npos) {
+      ShowFinding(console, "Report path: ", *shell);
+    }
+  }
   ShowFinding(console,
               "Kept:       ", count(static_cast<std::uint64_t>(callers.Count), "entry", "entries"));
   ShowFinding(console, "Newest:     ",

@@ -33,6 +33,9 @@ class PlatformWrapper : public Platform {
   bool WriteStandardOutput(std::string_view bytes) override {
     return target_.WriteStandardOutput(bytes);
   }
+  std::optional<std::string> ShellPath(const std::string& host_path) override {
+    return target_.ShellPath(host_path);
+  }
   void IgnoreBreak() override { target_.IgnoreBreak(); }
   void RestoreBreak() override { target_.RestoreBreak(); }
   void WaitForKey() override { target_.WaitForKey(); }

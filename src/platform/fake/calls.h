@@ -18,6 +18,7 @@ enum class Call {
   kTerminalColumns,
   kLocaleIsCp437,
   kWriteStandardOutput,
+  kShellPath,
   kIgnoreBreak,
   kRestoreBreak,
   kWaitForKey,

@@ -69,6 +69,14 @@ bool CallInterceptor::WriteStandardOutput(std::string_view bytes) {
   return written;
 }
 
+std::optional<std::string> CallInterceptor::ShellPath(const std::string& host_path) {
+  RecordedCall call = Named(Call::kShellPath, host_path);
+  std::optional<std::string> shell;
+  if (!Refuse(call)) shell = PlatformWrapper::ShellPath(host_path);
+  Done(call, Condition::kOk);
+  return shell;
+}
+
 void CallInterceptor::IgnoreBreak() {
   RecordedCall call = Named(Call::kIgnoreBreak);
   if (!Refuse(call)) PlatformWrapper::IgnoreBreak();

@@ -7,10 +7,10 @@
 // A refused call that reports a Condition reports the refusal's and is not
 // forwarded, except that a Write first forwards the refusal's `stored` bytes
 // and a Close still closes; a bool call returns false, TerminalColumns 0,
-// Environment nullopt, and a void call does nothing. BuildNumber and
-// DevicePath are never refused. HostPath is asked of the wrapped platform
-// first, so that the call names the path it finds; a refusal keeps that
-// path from the caller.
+// Environment and ShellPath nullopt, and a void call does nothing.
+// BuildNumber and DevicePath are never refused. HostPath is asked of the
+// wrapped platform first, so that the call names the path it finds; a
+// refusal keeps that path from the caller.
 #ifndef BRINDLEX_PLATFORM_FAKE_INTERCEPT_H_
 #define BRINDLEX_PLATFORM_FAKE_INTERCEPT_H_
 
@@ -39,6 +39,7 @@ class CallInterceptor : public PlatformWrapper {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  std::optional<std::string> ShellPath(const std::string& host_path) override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
