@@ -9,6 +9,7 @@
 
 #include "log/block_marks.h"
 #include "log/caller_log.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -93,7 +94,7 @@ std::string LinesOf(const std::string& log, BlockKernel kernel) {
   FileChannel& channel = OpenForInput(run, "callers.log", 1);
   std::string lines;
   try {
-    while (!InputAtEnd(channel)) lines += ReadLine(run, channel, kernel).bytes() + "|";
+    while (!InputAtEnd(channel)) lines += model::ReadLine(run, channel, kernel).bytes() + "|";
   } catch (const RunTimeError& error) {
     lines += "error " + std::to_string(error.number());
   }

@@ -89,11 +89,6 @@ bool IsMarkerAt(const char* bytes) {
 
 }  // namespace
 
-bool IsMarkerLine(std::string_view line) {
-  return line.size() >= kMarkerLength &&
-         std::memcmp(line.data(), kMarker.data(), kMarkerLength) == 0;
-}
-
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
     : memory_(memory),
       channel_(channel),

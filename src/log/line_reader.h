@@ -16,17 +16,13 @@
 #include <string_view>
 
 #include "log/block_marks.h"
+#include "log/line_rules.h"
 #include "runtime/byte_source.h"
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {
-
-inline constexpr std::string_view kMarker = "CALLER #";
-
-// The marker test: the first 8 bytes of the line are exactly "CALLER #".
-bool IsMarkerLine(std::string_view line);
 
 class LineReader final : private BlockObserver {
  public:
