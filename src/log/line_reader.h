@@ -127,12 +127,31 @@ class LineReader final : private BlockObserver {
   // for a line that holds nothing yet.
   template <typename Line>
   void ReadWhole(Line& line, bool after_lf = false);
+  // Where a walk of the block's marks from a line start stops.
+  struct Walk {
+    enum class Stop {
+      kMarkerLine,  // a marker line, whose 8 bytes lie in the block, starts at `at`
+      kByRule,      // the marks cannot settle the line at `at`: the rule reads it
+      kGoesOn,      // the line at `at` is no marker line and goes on past the block
+      kBlockDone,   // the lines up to the block's end are taken; `at` is the limit
+    };
+    Stop stop;
+    std::size_t at;
+  };
+  // From `start`, a line start below the limit, to the next marker line's
+  // start, or to where the marks stop settling the lines.
+  Walk WalkToMarkerLine(std::size_t start) const;
+  // The same, when no marker line starts after `start` in the block.
+  Walk WalkToBlockEnd(std::size_t start) const;
+  // SkipToRecord from the marker line at `start`.
+  bool TakeRecordAt(std::size_t start, std::string_view& detail);
+  // SkipToRecord of one line by the rule, measured only, and, when it is a
+  // marker line, its detail line.
+  bool SkipToRecordByRule(std::string_view& detail);
   // Takes the rest of the line from `start`, no marker line, which goes on
   // past the block; true when the reader then stands at a line start in a
   // block that holds more data.
   bool TakeLineGoingOn(std::size_t start);
-  // One line by the rule, measured only; true when it is a marker line.
-  bool SkipOneLine();
 
   TextMemory& memory_;
   FileChannel& channel_;
