@@ -1,7 +1,7 @@
-// The caller log's bytes through ScanCallerLog (with every block kernel this
-// processor runs) and a ReadLine loop, and MakeCallerEntry on the bytes
-// themselves, each checked against the reference model of the line and entry
-// rules.
+// The caller log's bytes through ScanCallerLog (on a file with every block
+// kernel this processor runs, and on a character device) and a ReadLine
+// loop, and MakeCallerEntry on the bytes themselves, each checked against the
+// reference model of the line and entry rules.
 //
 // The first byte, read as signed, gives the list's Capacity within what
 // LoadSettings can deliver (-20 to 20; every negative value acts as 0); the
@@ -37,6 +37,9 @@ using model::ModelScanOf;
 
 // Inputs this small never run out of text memory.
 constexpr std::size_t kSmallInput = 16384;
+// A character device delivers one byte per read: larger inputs are not read
+// from one.
+constexpr std::size_t kDeviceInput = 4096;
 
 std::size_t HeldBytes(const RecentCallers& callers) {
   std::size_t bytes = 0;
@@ -144,6 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every kernel against the model, so that a fault all of them share shows.
   for (const brindlex::BlockKernel kernel : brindlex::BlockKernelsOfThisProcessor()) {
     brindlex::FuzzScan(log, capacity, brindlex::LogSource::kFile, kernel);
+  }
+  if (log.size() < brindlex::kDeviceInput) {
+    brindlex::FuzzScan(log, capacity, brindlex::LogSource::kCharacterDevice,
+                       brindlex::FastestBlockKernel());
   }
   brindlex::FuzzReadLines(log);
   brindlex::FuzzEntry(log);

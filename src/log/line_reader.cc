@@ -94,11 +94,18 @@ LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel ker
       channel_(channel),
       // A character device's one-byte buffer is no block for a vector kernel.
       kernel_(channel.buffer.size() == kDiskBufferSize ? kernel : PortableBlockKernel()),
-      site_(site) {
+      site_(site),
+      device_(channel.character_device) {
   // The block already buffered is marked up to where its data end.
   if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
     holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
+}
+
+bool LineReader::TakeDeviceEnd() {
+  channel_.limit = ++channel_.position;
+  channel_.end_met = true;
+  return true;
 }
 
 bool LineReader::SeeBlock(const char* data, std::size_t n) {
@@ -148,7 +155,7 @@ template <typename Line>
 void LineReader::ReadWhole(Line& line, bool after_lf) {
   for (;;) {
     memory_.Require(2 * line.size(), site_);
-    if (AtEnd()) return;  // the data end in the middle of the line
+    if (NoByteLeft()) return;  // the data end in the middle of the line
     const std::string_view data(channel_.buffer.data() + channel_.position,
                                 channel_.limit - channel_.position);
     if (after_lf && data.front() == kCr) {
@@ -173,7 +180,7 @@ void LineReader::ReadWhole(Line& line, bool after_lf) {
       continue;
     }
     memory_.Require(2 * line.size(), site_);
-    if (!AtEnd() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+    if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
     return;
   }
 }
@@ -191,7 +198,7 @@ bool LineReader::SkipToRecordByRule(std::string_view& detail) {
 // ends it in the next block follows no LF and is not that block's last byte;
 // otherwise the rule goes on with the line from where it stands.
 std::string_view LineReader::ReadLineByRule() {
-  if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
+  if (NoByteLeft()) Raise(ErrorCode::kInputPastEndOfFile, site_);
   return ReadLineByRule(BitAtOrPast(marks_.cr, channel_.position));
 }
 
@@ -207,7 +214,7 @@ std::string_view LineReader::ReadLineByRule(std::size_t cr_at_or_past) {
   std::memcpy(edge_line_.data(), bytes + start, first);
   channel_.position = channel_.limit;
   memory_.Require(2 * first, site_);
-  if (AtEnd()) return {edge_line_.data(), first};
+  if (NoByteLeft()) return {edge_line_.data(), first};
   const std::size_t cr = InPlaceLineEnd(0);
   if (cr == kNone) return ReadLineWhole(first);
   std::memcpy(edge_line_.data() + first, channel_.buffer.data(), cr);
@@ -230,7 +237,9 @@ std::string_view LineReader::ReadLineWhole(std::size_t taken) {
 // memory none of the lines that lie whole in the block can fail for room.
 bool LineReader::SkipToRecord(std::string_view& detail) {
   for (;;) {
-    if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return SkipToRecordByRule(detail);
+    if (holds_nul_ || device_ || memory_.Free() < 2 * kDiskBufferSize) {
+      return SkipToRecordByRule(detail);
+    }
     const Walk walk = WalkToMarkerLine(channel_.position);
     switch (walk.stop) {
       case Walk::Stop::kMarkerLine: return TakeRecordAt(walk.at, detail);
@@ -341,7 +350,7 @@ bool LineReader::TakeLineGoingOn(std::size_t start) {
     memory_.Require(2 * length, site_);
     channel_.position = cr + 1;
     if (cr + 1 == channel_.limit) {
-      if (!AtEnd() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+      if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
       return false;
     }
     if (bytes[cr + 1] == kLf) ++channel_.position;

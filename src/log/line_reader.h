@@ -34,8 +34,15 @@ class LineReader final : private BlockObserver {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // True when no byte of data remains; consumes nothing.
-  bool AtEnd() { return channel_.position >= channel_.limit && !Fill(); }
+  // The scan's end test, where the next line would start: true when no byte
+  // of data remains. On a channel with the character-device mark a 0x1A
+  // there is taken, and the data have ended (as Ctrl+Z ends a log typed at a
+  // terminal); anywhere else it is an ordinary byte there. Consumes nothing
+  // else.
+  bool AtEnd() {
+    if (NoByteLeft()) return true;
+    return device_ && channel_.buffer[channel_.position] == kEndOfFileByte && TakeDeviceEnd();
+  }
 
   // The next line, without its line end: in place in the buffer, or in the
   // reader's own storage; valid until the next read. Raises 62 when no byte
@@ -87,6 +94,13 @@ class LineReader final : private BlockObserver {
     return at < kDiskBufferSize ? at : kNone;
   }
 
+  static constexpr char kEndOfFileByte = '\x1A';
+
+  // True when no byte of data remains; consumes nothing. Inside a line, and
+  // where a detail line starts, this is the end test.
+  bool NoByteLeft() { return channel_.position >= channel_.limit && !Fill(); }
+  // Takes the 0x1A at the position of a character device: the data end.
+  bool TakeDeviceEnd();
   bool SeeBlock(const char* data, std::size_t n) override;
   // Refills the empty buffer through SeeBlock; false at the end of the data.
   bool Fill();
@@ -123,7 +137,7 @@ class LineReader final : private BlockObserver {
   // stand in edge_line_: the rule goes on with it from the position.
   [[gnu::noinline]] std::string_view ReadLineWhole(std::size_t taken);
   // The one line rule, from the position on, for a line that holds `line`
-  // so far (its last byte an LF when after_lf is set). REQUIRES: !AtEnd()
+  // so far (its last byte an LF when after_lf is set). REQUIRES: !NoByteLeft()
   // for a line that holds nothing yet.
   template <typename Line>
   void ReadWhole(Line& line, bool after_lf = false);
@@ -157,6 +171,7 @@ class LineReader final : private BlockObserver {
   FileChannel& channel_;
   BlockKernel kernel_;
   CallSite site_;
+  bool device_;  // the channel has the character-device mark
   BlockMarks marks_;
   bool alarm_ = false;      // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
   bool holds_nul_ = false;  // the block's data hold a NUL byte
