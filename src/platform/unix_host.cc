@@ -1,4 +1,4 @@
-#include "platform/case_sensitive_host.h"
+#include "platform/unix_host.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,10 +1,10 @@
-// Host paths on a host of the Unix kind, whose file names tell letter case
-// apart and whose directories are separated by '/': the lookup that finds
-// which entry a DOS component names, the directories of a path, and where
-// the devices are. Shared by every such platform and by the fake, so that
-// they agree on it.
-#ifndef BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
-#define BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
+// A host of the Unix kind, whose file names tell letter case apart, whose
+// directories are separated by '/' and whose devices are in /dev: the lookup
+// that finds which entry a DOS component names, the directories of a path,
+// and where the devices are. Shared by the POSIX platform and the fake, so
+// that they agree on it; the Windows program has none of it.
+#ifndef BRINDLEX_PLATFORM_UNIX_HOST_H_
+#define BRINDLEX_PLATFORM_UNIX_HOST_H_
 
 #include <span>
 #include <string>
@@ -55,4 +55,4 @@ std::string UnixDevicePath(HostDevice device);
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_CASE_SENSITIVE_HOST_H_
+#endif  // BRINDLEX_PLATFORM_UNIX_HOST_H_
