@@ -36,11 +36,12 @@ std::string Quoted(const std::string& word) {
 // test's own, so that the script's view of root does not hang on who runs
 // the tests).
 ScriptResult RunScript(const std::vector<std::string>& arguments, const std::string& start = "",
-                       const char* uid = "1000") {
+                       const char* uid = "1000", const std::string& limit = "") {
   TempDir tools;
   WriteFileBytes(tools / "id", std::string("#!/bin/sh\necho ") + uid + "\n");
   fs::permissions(tools / "id", fs::perms::owner_all);
   std::string command = start.empty() ? "" : "cd " + Quoted(start) + " && ";
+  if (!limit.empty()) command += "ulimit " + limit + " && ";
   command += "PATH=" +
              Quoted(tools.path() + ":" + fs::path(ExecutablePath()).parent_path().string() +
                     ":/usr/bin:/bin") +
@@ -211,6 +212,43 @@ TEST(CronExampleEndToEnd, AFailedRunSaysWhatCheckFinds) {
                 dos_board +
                 "\\CALLERS.LOG, line 2: the detail line of the record that begins in line 1 is 3 "
                 "bytes long, shorter than 27 bytes.\n"
+                "Nothing was published.\n");
+  EXPECT_EQ(ReadFileBytes(dir / "published.txt"), "the last good copy\r\n");
+
+  // A run that finds the disk full: --check cannot know, and shows what it
+  // finds.
+  fs::copy_file(SourcePath("examples/board/callers.log"), board + "/callers.log",
+                fs::copy_options::overwrite_existing);
+  const ScriptResult full = RunScript({board, dir / "published.txt"}, "", "1000", "-f 0");
+  EXPECT_EQ(full.exit_status, 255) << full.output;
+  EXPECT_EQ(std::regex_replace(WithoutDate(full.output), address, "address SEG:OFF"),
+            "brindlex failed in " + board +
+                " (exit status 255) at DATE:\n"
+                "■ Brindlex - last callers list generator\n"
+                "\n"
+                "■ Reading --> Brindlex.dat\n"
+                "■ Reading --> CALLERS.LOG\n"
+                "■ Writing --> lastten.txt\n"
+                "\n"
+                "Disk full in module BRINDLEX at address SEG:OFF\n"
+                "brindlex --check in " +
+                board +
+                " (exit status 0):\n"
+                "LogFile:    \"CALLERS.LOG\"\n"
+                "ReportFile: \"lastten.txt\"\n"
+                "Title:      \"Night Owl BBS, Node 1\"\n"
+                "MaxCallers: 10\n"
+                "Caller log: " +
+                dos_board +
+                "\\CALLERS.LOG, 300 records in 1186 lines\n"
+                "Report:     " +
+                dos_board + "\\LASTTEN.TXT, the existing file " + fs::canonical(board).string() +
+                "/lastten.txt\n"
+                "Report path: " +
+                fs::canonical(board).string() +
+                "/lastten.txt\n"
+                "Kept:       10 entries\n"
+                "Newest:     ED KOWALSKI - at 21:50 on 09/11/91.\n"
                 "Nothing was published.\n");
   EXPECT_EQ(ReadFileBytes(dir / "published.txt"), "the last good copy\r\n");
 }

@@ -59,7 +59,7 @@ say() {
 }
 
 if [ "$(id -u)" -eq 0 ] && [ -n "$(find . -prune \( -perm -020 -o -perm -002 \) -print)" ]; then
-  say "brindlex-event.sh: warning: running as root in $board, which other users can write:" \
+  say "${0##*/}: warning: running as root in $board, which other users can write:" \
     "they could make this run write over any file through a link named as the report;" \
     "run it as the board's own user"
 fi
