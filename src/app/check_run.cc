@@ -76,7 +76,10 @@ class ReadTap final : public platform::PlatformWrapper {
 
   // A handle number is used again after a close: a new open starts afresh.
   Condition Opened(Condition condition, const platform::OpenedFile& file) {
-    if (condition == Condition::kOk) taps_[file.handle] = Tap{};
+    if (condition == Condition::kOk) {
+      taps_[file.handle] = Tap{
+          LineReplay(file.character_device ? LogSource::kCharacterDevice : LogSource::kFile), {}};
+    }
     return condition;
   }
 
