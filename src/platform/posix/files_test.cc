@@ -1,5 +1,6 @@
-// The POSIX platform's files: opens and their refusals, locks, reads, writes,
-// the cut, devices and FIFOs, and the limits of the system.
+// The POSIX platform's files beyond the platform contract: permissions for
+// root and for other users, locks, devices and FIFOs, and the limits of the
+// system.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
