@@ -184,7 +184,7 @@ Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* 
   OwnedHandle file(win32::CreateFileW(SystemPath(host_path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return ConditionOf(GetLastError(), Call::kOpen);
+  if (!file.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
   return IdentityOf(file.get(), identity) ? Condition::kOk : Condition::kIoError;
 }
 
@@ -218,7 +218,7 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   const DWORD share = for_writing && !device ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
   OwnedHandle handle(win32::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.valid()) return ConditionOf(GetLastError(), Call::kOpen);
+  if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
   DWORD type = FILE_TYPE_UNKNOWN;
   if (const Condition typed = FileTypeOf(handle.get(), &type); typed != Condition::kOk) {
     return typed;
@@ -240,7 +240,7 @@ Condition WindowsPlatform::CreateFile(const std::string& host_path) {
   OwnedHandle handle(win32::CreateFileW(SystemPath(host_path).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                         nullptr));
-  if (!handle.valid()) return ConditionOf(GetLastError(), Call::kCreate);
+  if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kCreate);
   return handle.Close() ? Condition::kOk : Condition::kIoError;
 }
 
@@ -248,7 +248,7 @@ Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
   const std::wstring path = SystemPath(host_path);
   const DWORD attributes = win32::GetFileAttributesW(path.c_str());
   if (attributes == kNoAttributes) {
-    const Condition missing = ConditionOf(GetLastError(), Call::kOpen);
+    const Condition missing = ConditionOf(GetLastError(), FailedCall::kOpen);
     if (missing != Condition::kFileNotFound) return missing;
     const DWORD folder = win32::GetFileAttributesW(ParentOf(path).c_str());
     if (folder == kNoAttributes || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -270,7 +270,7 @@ ReadResult WindowsPlatform::Read(Handle handle, std::span<char> into) {
     const DWORD error = GetLastError();
     // A pipe whose writer has gone is at its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
-    return {ConditionOf(error, Call::kRead), 0};
+    return {ConditionOf(error, FailedCall::kRead), 0};
   }
   return {Condition::kOk, count};
 }
@@ -286,7 +286,7 @@ Condition WindowsPlatform::Write(Handle handle, std::span<const char> bytes, std
     const DWORD size = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
     DWORD count = 0;
     if (win32::WriteFile(open->handle.get(), bytes.data() + *stored, size, &count, nullptr) == 0) {
-      return ConditionOf(GetLastError(), Call::kWrite);
+      return ConditionOf(GetLastError(), FailedCall::kWrite);
     }
     *stored += count;
     if (count < size && (open->type == FILE_TYPE_DISK || count == 0)) return Condition::kDiskFull;
@@ -301,7 +301,7 @@ Condition WindowsPlatform::Truncate(Handle handle) {
   const LARGE_INTEGER start{};
   if (win32::SetFilePointerEx(open->handle.get(), start, nullptr, FILE_BEGIN) == 0 ||
       win32::SetEndOfFile(open->handle.get()) == 0) {
-    return ConditionOf(GetLastError(), Call::kWrite);
+    return ConditionOf(GetLastError(), FailedCall::kWrite);
   }
   return Condition::kOk;
 }
@@ -321,7 +321,7 @@ Condition FileTypeOf(HANDLE handle, DWORD* type) {
   *type = win32::GetFileType(handle);
   if (*type == FILE_TYPE_UNKNOWN) {
     const DWORD error = GetLastError();
-    if (error != NO_ERROR) return ConditionOf(error, Call::kOpen);
+    if (error != NO_ERROR) return ConditionOf(error, FailedCall::kOpen);
   }
   return Condition::kOk;
 }
