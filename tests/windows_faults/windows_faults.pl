@@ -29,7 +29,8 @@ my %CODE = (
   WRONG_DISK => 34, HANDLE_DISK_FULL => 39, FILE_NOT_FOUND => 2, PATH_NOT_FOUND => 3,
   TOO_MANY_OPEN_FILES => 4, INVALID_PARAMETER => 87, BROKEN_PIPE => 109, DISK_FULL => 112,
   INVALID_FUNCTION => 1, NOT_LOCKED => 158, ENVVAR_NOT_FOUND => 203, NO_DATA => 232,
-  OPERATION_ABORTED => 995, SHORT => 'short',
+  OPERATION_ABORTED => 995, INSUFFICIENT_BUFFER => 122, NO_UNICODE_TRANSLATION => 1113,
+  SHORT => 'short',
 );
 # Each call with the errors it can give here: those it meets at every
 # occurrence, and after a '|' those it meets in turn, one at each occurrence
@@ -67,6 +68,7 @@ my %ERRORS_OF = (
   FlushConsoleInputBuffer => [qw(INVALID_HANDLE)],
   ReadConsoleInputW => [qw(OPERATION_ABORTED INVALID_HANDLE)],
   DuplicateHandle => [qw(TOO_MANY_OPEN_FILES INVALID_HANDLE NOT_ENOUGH_MEMORY)],
+  WideCharToMultiByte => [qw(INSUFFICIENT_BUFFER NO_UNICODE_TRANSLATION)],
   # The serial lines' (a board with a COM port as its report; none here).
   GetCommState => [qw(INVALID_FUNCTION GEN_FAILURE)],
   GetCommTimeouts => [qw(INVALID_FUNCTION GEN_FAILURE)],

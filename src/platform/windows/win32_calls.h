@@ -18,6 +18,7 @@ namespace brindlex::platform::windows::win32 {
 // The calls that cannot fail. GetLastError, which reads the error that the
 // last call left (the seam's too), is called as the system's own.
 using ::FreeEnvironmentStringsW;
+using ::GetConsoleOutputCP;
 using ::GetCurrentProcess;
 using ::SetErrorMode;
 using ::Sleep;
@@ -50,6 +51,7 @@ using ::SetConsoleMode;
 using ::SetEndOfFile;
 using ::SetFilePointerEx;
 using ::UnlockFileEx;
+using ::WideCharToMultiByte;
 using ::WriteConsoleW;
 using ::WriteFile;
 #endif

@@ -44,6 +44,7 @@ namespace {
   X(SetEndOfFile)                 \
   X(SetFilePointerEx)             \
   X(UnlockFileEx)                 \
+  X(WideCharToMultiByte)          \
   X(WriteConsoleW)                \
   X(WriteFile)
 
@@ -387,6 +388,17 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER positi
 BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED overlapped) {
   return ThroughBool(Kind::kUnlockFileEx,
                      [&] { return ::UnlockFileEx(file, reserved, low, high, overlapped); });
+}
+
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int wide_size, LPSTR bytes,
+                        int size, LPCCH default_char, LPBOOL used_default) {
+  return Through<int>(
+      Kind::kWideCharToMultiByte, 0,
+      [&] {
+        return ::WideCharToMultiByte(code_page, flags, wide, wide_size, bytes, size, default_char,
+                                     used_default);
+      },
+      [](int length) { return length != 0; });
 }
 
 BOOL WriteConsoleW(HANDLE console, const VOID* text, DWORD size, LPDWORD count, LPVOID reserved) {

@@ -56,6 +56,8 @@ BOOL SetConsoleMode(HANDLE console, DWORD mode);
 BOOL SetEndOfFile(HANDLE file);
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method);
 BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED overlapped);
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int wide_size, LPSTR bytes,
+                        int size, LPCCH default_char, LPBOOL used_default);
 BOOL WriteConsoleW(HANDLE console, const VOID* text, DWORD size, LPDWORD count, LPVOID reserved);
 BOOL WriteFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD count, LPOVERLAPPED overlapped);
 
