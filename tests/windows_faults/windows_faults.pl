@@ -406,8 +406,10 @@ sub read_trace {
     } elsif ($kind eq 'GetStdHandle') {
       @call{qw(which handle)} = @rest[0, 1];
     } elsif ($kind eq 'CreateFileW') {
-      @call{qw(access disposition)} = @rest[0, 1];
-      $call{path} = join ' ', @rest[2 .. $#rest];
+      @call{qw(access disposition handle)} = @rest[0 .. 2];
+      $call{path} = join ' ', @rest[3 .. $#rest];
+    } elsif ($kind eq 'CloseHandle') {
+      $call{handle} = $rest[0];
     }
     push @calls, \%call;
   }
@@ -513,6 +515,15 @@ sub check {
        && !($run->{status} eq 'exit 255' && @reports && $reports[0][0] eq 'Device unavailable');
   my $report = defined $report_file ? $run->{files}{$report_file} : $written->{device};
 
+  # A report whose close failed may not have reached the disk.
+  my $opened = report_open($trace);
+  if (defined $opened) {
+    my ($close) = grep { $_->{kind} eq 'CloseHandle' && $_->{handle} eq $trace->[$opened]{handle} }
+      @$trace[$opened + 1 .. $#$trace];
+    push @v, "exit 0 after the close of the report failed"
+      if $run->{status} eq 'exit 0' && $close && $close->{result} eq 'injected';
+  }
+
   if ($run->{status} eq 'exit 0' && $variant->{ends}) {
     push @v, "exit 0 where the normal run ends with $variant->{ends}";
   } elsif ($run->{status} eq 'exit 0') {
@@ -563,21 +574,23 @@ sub report_may_be {
   return scalar grep { $_->{kind} eq 'WriteFile' && $DISK_FULL{$_->{error}} } @$failures;
 }
 
+# Where the run opened the report for writing, if it did.
+sub report_open {
+  my ($trace) = @_;
+  my ($open) = grep {
+    my $call = $trace->[$_];
+    $call->{kind} eq 'CreateFileW' && $call->{result} eq 'ok' && $call->{disposition} == 3
+      && ($call->{access} & 0x40000000) && $call->{path} =~ /\\\Q$report_name\E\z/i
+  } 0 .. $#$trace;
+  return $open;
+}
+
 # Whether the run reached the scan with the existing report open for
 # writing: its end must then cut the report, unless the cut itself failed.
 sub must_cut {
   my ($trace) = @_;
-  my ($report_open, $scan_began);
-  for my $call (@$trace) {
-    if (!$report_open) {
-      $report_open = 1
-        if $call->{kind} eq 'CreateFileW' && $call->{result} eq 'ok' && $call->{disposition} == 3
-           && ($call->{access} & 0x40000000) && $call->{path} =~ /\\\Q$report_name\E\z/i;
-    } elsif ($call->{kind} eq 'ReadFile') {
-      $scan_began = 1;
-    }
-  }
-  return 0 unless $scan_began;
+  my $opened = report_open($trace);
+  return 0 unless defined $opened && grep { $_->{kind} eq 'ReadFile' } @$trace[$opened + 1 .. $#$trace];
   return !grep { $_->{result} eq 'injected' && $_->{kind} =~ /^(SetFilePointerEx|SetEndOfFile)$/ }
     @$trace;
 }

@@ -225,29 +225,26 @@ BOOL CloseHandle(HANDLE object) {
   Seam& seam = Seam::Get();
   const Call call = seam.Begin(Kind::kCloseHandle);
   const BOOL closed = ::CloseHandle(object);
-  if (call.inject) {
-    seam.End(call, false);
-    ::SetLastError(call.error);
-    return FALSE;
-  }
-  seam.End(call, closed != 0);
-  return closed;
+  seam.End(call, closed != 0, HandleText(object));
+  if (!call.inject) return closed;
+  ::SetLastError(call.error);
+  return FALSE;
 }
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flags, HANDLE template_file) {
   Seam& seam = Seam::Get();
   const Call call = seam.Begin(Kind::kCreateFileW);
-  const std::string detail =
-      std::to_string(access) + ' ' + std::to_string(disposition) + ' ' + Utf8FromWide(name);
+  const std::string detail = std::to_string(access) + ' ' + std::to_string(disposition) + ' ';
+  const std::string path = ' ' + Utf8FromWide(name);
   if (call.inject) {
-    seam.End(call, false, detail);
+    seam.End(call, false, detail + HandleText(INVALID_HANDLE_VALUE) + path);
     ::SetLastError(call.error);
     return INVALID_HANDLE_VALUE;
   }
   const HANDLE handle =
       ::CreateFileW(name, access, share, security, disposition, flags, template_file);
-  seam.End(call, handle != INVALID_HANDLE_VALUE, detail);
+  seam.End(call, handle != INVALID_HANDLE_VALUE, detail + HandleText(handle) + path);
   return handle;
 }
 

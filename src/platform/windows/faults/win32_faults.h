@@ -16,7 +16,8 @@
 //     needs: for GetStdHandle the stream asked for (-10 input, -11 output) and
 //     the handle returned; for WriteFile and WriteConsoleW the handle, the
 //     count taken and the bytes given in hexadecimal (WriteConsoleW's text as
-//     UTF-8); for CreateFileW the access, the disposition and the path.
+//     UTF-8); for CreateFileW the access, the disposition, the handle
+//     returned and the path; for CloseHandle the handle.
 #ifndef BRINDLEX_PLATFORM_WINDOWS_FAULTS_WIN32_FAULTS_H_
 #define BRINDLEX_PLATFORM_WINDOWS_FAULTS_WIN32_FAULTS_H_
 
