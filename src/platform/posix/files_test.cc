@@ -123,8 +123,7 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
   // Any one write bit takes the attribute away; root needs none of its own,
   // another user is then refused by the kernel, for lack of the owner's.
   ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0002), 0);
-  EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)),
-            geteuid() == 0 ? "kOk" : "kAccessDenied");
+  EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), geteuid() == 0 ? "kOk" : "kAccessDenied");
   EXPECT_EQ(InChild([&] {
               if (!DropPermissionOverride()) return 100;
               return static_cast<int>(OpenAndClose(dir_ / "readonly", true));
