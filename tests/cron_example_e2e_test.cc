@@ -26,7 +26,7 @@ struct ScriptResult {
 // quoting.
 ScriptResult RunScript(const std::vector<std::string>& arguments, const std::string& start = "") {
   std::string command = start.empty() ? "" : "cd " + start + " && ";
-  command += "PATH=" + fs::path(ExecutablePath()).parent_path().string() + ":/usr/bin:/bin sh " +
+  command += "PATH=" + ProgramFolder() + ":/usr/bin:/bin sh " +
              SourcePath("examples/cron/brindlex-event.sh");
   for (const std::string& argument : arguments) command += " " + argument;
   command += " </dev/null 2>&1";
