@@ -5,5 +5,6 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(BRINDLEX_CROSS_TRIPLE aarch64-linux-gnu)
 set(BRINDLEX_CROSS_EMULATOR qemu-aarch64)
+set(BRINDLEX_CROSS_LOADER /lib/ld-linux-aarch64.so.1)
 set(BRINDLEX_DEBIAN_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-toolchain.cmake)

@@ -7,5 +7,6 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(BRINDLEX_CROSS_TRIPLE arm-linux-gnueabihf)
 set(BRINDLEX_CROSS_EMULATOR qemu-arm)
+set(BRINDLEX_CROSS_LOADER /lib/ld-linux-armhf.so.3)
 set(BRINDLEX_DEBIAN_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-toolchain.cmake)
