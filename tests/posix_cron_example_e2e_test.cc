@@ -52,10 +52,8 @@ ScriptResult RunScript(const std::vector<std::string>& arguments, const std::str
   }
   std::string command = start.empty() ? "" : "cd " + Quoted(start) + " && ";
   if (!limit.empty()) command += "ulimit " + limit + " && ";
-  command += "PATH=" +
-             Quoted(tools.path() + ":" + fs::path(ExecutablePath()).parent_path().string() +
-                    ":/usr/bin:/bin") +
-             " sh " + Quoted(SourcePath("examples/cron/brindlex-event.sh"));
+  command += "PATH=" + Quoted(tools.path() + ":" + ProgramFolder() + ":/usr/bin:/bin") + " sh " +
+             Quoted(SourcePath("examples/cron/brindlex-event.sh"));
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " </dev/null 2>&1";
   ScriptResult result;
