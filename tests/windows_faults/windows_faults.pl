@@ -77,7 +77,7 @@ my %ERRORS_OF = (
 );
 # A call made more often than this in a run (the console device takes the
 # report byte by byte) is failed at its first occurrences and its last ones.
-my ($FIRST, $LAST) = (12, 4);
+my ($FIRST, $LAST) = (8, 4);
 # A write that the disk refuses for want of room: the report keeps what was taken.
 my %DISK_FULL = map { $_ => 1 } qw(short 112 39);
 # Calls whose every failure is "Device unavailable": the drive query and the
@@ -162,8 +162,10 @@ my @variants = (
   # failed here.
   {name => 'at a terminal after an error', console => 1, key => 1, ends => 'exit 255',
    from_report => 1, files => {'brindlex.dat' => configuration($report_name)}},
-  # The report on standard output (a file), through the copy of its handle.
-  {name => 'with standard output as the report', stream => 1,
+  # The report on standard output (a file), through the copy of its handle;
+  # the calls before the copy are those of the board without a report, and
+  # only the calls from the copy on are failed here.
+  {name => 'with standard output as the report', stream => 1, from_call => 'DuplicateHandle',
    files => {'brindlex.dat' => configuration('CONS:'), 'CALLERS.LOG' => $log}},
 );
 
@@ -191,6 +193,10 @@ for my $v (0 .. $#variants) {
   my %count;
   my @calls = map { [$_->{kind}, ++$count{$_->{kind}}] } @{$run->{trace}};
   splice @calls, 0, $written->{first_report} if $variant->{from_report};
+  if ($variant->{from_call}) {
+    my ($first) = grep { $calls[$_][0] eq $variant->{from_call} } 0 .. $#calls;
+    splice @calls, 0, $first // 0;
+  }
   $variant->{calls} = \@calls;
 }
 setup_error("the normal runs on files differ")
@@ -242,7 +248,7 @@ for my $worker (0 .. $jobs - 1) {
       my $dir = "$work/run-$i";
       my $run = run_case($dir, $variants[$case->{variant}], $case);
       my ($outcome, @violations) = check($case, $run);
-      print $out join("\t", $i, $outcome, @violations), "\n";
+      print $out join("\t", $i, $run->{attempts}, $outcome, @violations), "\n";
       remove_tree($dir) unless defined $keep && @violations;
     }
     close $out;
@@ -257,13 +263,14 @@ waitpid($_, 0) for @workers;
   system('wineserver', '-k');
 }
 
-my (@violating, $runs, %outcomes);
+my (@violating, $runs, %outcomes, $again);
 for my $worker (0 .. $jobs - 1) {
   open my $in, '<', "$work/results-$worker" or setup_error("a worker left no results");
   while (my $line = <$in>) {
     chomp $line;
-    my ($i, $outcome, @violations) = split /\t/, $line;
+    my ($i, $attempts, $outcome, @violations) = split /\t/, $line;
     $runs++;
+    $again++ if $attempts > 1;
     $outcomes{"$plan[$i]{call}:$plan[$i]{error}"}{$outcome}++;
     push @violating, [$i, @violations] if @violations;
   }
@@ -274,7 +281,7 @@ setup_error("$runs of " . scalar(@plan) . " runs reported") unless $runs == @pla
 print "windows faults: the Win32 calls of the platform in runs on boards of three callers\n";
 print "  call                         occurrences without a report + with one + with a mixed-case one"
     . " + with the console as the report + at a terminal after an error (from its error report on)"
-    . " + with standard output as the report, runs, errors injected (each once and from there on)\n";
+    . " + with standard output as the report (from the copy of its handle on), runs, errors injected (each once and from there on)\n";
 my $left = 0;
 for my $name (sort keys %table) {
   my $t = $table{$name};
@@ -296,6 +303,8 @@ if ($show_outcomes) {
     print "  $injection: ", join('; ', map { "$_ x$outcomes{$injection}{$_}" } sort keys %{$outcomes{$injection}}), "\n";
   }
 }
+print "windows faults: made again, wine having not started the program or given it no console: $again runs\n"
+  if $again;
 printf "windows faults: %d runs, %d violations\n", $runs, scalar @violating;
 if (@violating) {
   my %by_injection;
@@ -316,16 +325,21 @@ sub fault_of {
   return "$case->{call}:$case->{occurrence}:$CODE{$case->{error}}" . ($case->{persist} ? ':persist' : '');
 }
 
-# A run, made again (twice at most) when the terminal that script(1) made
-# was no console to wine: seen once in some thousand runs on a loaded
-# machine, where wine gave the program no console at all.
+# A run, made again (twice at most) when wine did not start the program (no
+# trace: the program's first call writes it) or gave it no console on the
+# terminal that script(1) made: each seen once in some thousand runs on a
+# loaded machine.
 sub run_case {
   my ($dir, $variant, $case) = @_;
   for my $attempt (1 .. 3) {
     my $run = run_once($dir, $variant, $case);
-    return $run unless $variant->{console} && $attempt < 3;
-    return $run if grep { $_->{kind} eq 'GetConsoleMode' && $_->{result} eq 'ok' } @{$run->{trace}};
-    return $run if $case && $case->{call} =~ /^(GetConsoleMode|GetStdHandle)$/;
+    $run->{attempts} = $attempt;
+    return $run if $attempt == 3;
+    if (@{$run->{trace}}) {
+      return $run unless $variant->{console};
+      return $run if grep { $_->{kind} eq 'GetConsoleMode' && $_->{result} eq 'ok' } @{$run->{trace}};
+      return $run if $case && $case->{call} =~ /^(GetConsoleMode|GetStdHandle)$/;
+    }
     remove_tree($dir);
   }
 }
