@@ -86,6 +86,10 @@ class ReadTap final : public platform::Platform {
   Condition ProbeWriting(const std::string& host_path) override {
     return os_.ProbeWriting(host_path);
   }
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          platform::FileStart* start) override {
+    return os_.ReadFileStart(host_path, limit, start);
+  }
   Condition OpenStandardStream(platform::StandardStream stream,
                                platform::OpenedFile* file) override {
     return Opened(os_.OpenStandardStream(stream, file), *file);

@@ -83,6 +83,13 @@ struct OpenedFile {
   FileIdentity identity;
 };
 
+// The first bytes of what a host path names, as ReadFileStart finds them.
+struct FileStart {
+  // A regular file (a disk file): neither a directory, a device nor a pipe.
+  bool regular = false;
+  std::string bytes;
+};
+
 // A serial line's settings, from a device name such as "COM1:9600,N,8,1". A
 // field left at 0 keeps what the line has.
 struct SerialSettings {
@@ -216,6 +223,15 @@ class Platform {
   virtual Condition Identify(const std::string& host_path, FileIdentity* identity) = 0;
 
   // ---- Files -------------------------------------------------------------
+
+  // A look at a file before it is written over. When the path names a
+  // regular file: its first bytes, up to `limit`, read through a handle of
+  // its own that is closed again, the file's bytes and times unchanged.
+  // Anything else (a directory, a device, a pipe) is neither opened nor read:
+  // kOk, not regular, no bytes. Locks are not probed. Fails as an open or a
+  // read of the file fails (kFileNotFound when the path names nothing).
+  virtual Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                                  FileStart* start) = 0;
 
   // Opens an existing file or device for reading only. A lock or share of
   // another process that refuses reading gives kLockConflict (probed, never

@@ -23,6 +23,7 @@ std::string_view CallName(Call call) {
     case Call::kOpenForWriting: return "OpenForWriting";
     case Call::kCreateFile: return "CreateFile";
     case Call::kProbeWriting: return "ProbeWriting";
+    case Call::kReadFileStart: return "ReadFileStart";
     case Call::kOpenStandardStream: return "OpenStandardStream";
     case Call::kSetRawMode: return "SetRawMode";
     case Call::kConfigureSerialLine: return "ConfigureSerialLine";

@@ -28,6 +28,7 @@ enum class Call {
   kOpenForWriting,
   kCreateFile,
   kProbeWriting,
+  kReadFileStart,
   kOpenStandardStream,
   kSetRawMode,
   kConfigureSerialLine,

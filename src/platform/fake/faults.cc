@@ -126,6 +126,15 @@ Condition FaultInjector::ProbeWriting(const std::string& host_path) {
   return inner_.ProbeWriting(host_path);
 }
 
+Condition FaultInjector::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                       FileStart* start) {
+  if (const Fault* fault = Enter(Call::kReadFileStart, host_path)) {
+    *start = FileStart{};
+    return fault->condition;
+  }
+  return inner_.ReadFileStart(host_path, limit, start);
+}
+
 Condition FaultInjector::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   if (const Fault* fault = Enter(Call::kOpenStandardStream)) return fault->condition;
   return inner_.OpenStandardStream(stream, file);

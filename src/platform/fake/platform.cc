@@ -359,6 +359,16 @@ Condition FakePlatform::ProbeWriting(const std::string& host_path) {
   return node->read_only ? Condition::kAccessDenied : Condition::kOk;
 }
 
+Condition FakePlatform::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                      FileStart* start) {
+  *start = FileStart{};
+  Node* node = nullptr;
+  const Condition found = Resolve(host_path, &node);
+  if (found != Condition::kOk) return found;
+  if (node->kind == Kind::kFile) *start = FileStart{true, node->content.substr(0, limit)};
+  return Condition::kOk;
+}
+
 Condition FakePlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   const bool input = stream == StandardStream::kInput;
   const Handle handle = next_handle_++;

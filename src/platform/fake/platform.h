@@ -99,6 +99,8 @@ class FakePlatform : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;

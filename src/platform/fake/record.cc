@@ -193,6 +193,12 @@ Condition CallRecorder::ProbeWriting(const std::string& host_path) {
   return Record({Call::kProbeWriting, host_path, kNoHandle, 0, 0, result});
 }
 
+Condition CallRecorder::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                      FileStart* start) {
+  const Condition result = inner_.ReadFileStart(host_path, limit, start);
+  return Record({Call::kReadFileStart, host_path, kNoHandle, limit, start->bytes.size(), result});
+}
+
 Condition CallRecorder::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   const Condition result = inner_.OpenStandardStream(stream, file);
   return Record({Call::kOpenStandardStream,

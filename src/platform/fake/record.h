@@ -22,8 +22,10 @@ struct RecordedCall {
   // was opened by ("" for a standard stream and for calls without a path).
   std::string path;
   Handle handle = kNoHandle;
-  std::size_t size = 0;  // Read: the bytes asked for; Write: the bytes given
-  std::size_t done = 0;  // Read: the bytes got; Write: the bytes stored
+  // Read and ReadFileStart: the bytes asked for, and got; Write: the bytes
+  // given, and stored.
+  std::size_t size = 0;
+  std::size_t done = 0;
   // What a call that reports a Condition reported (kOk for the others).
   Condition result = Condition::kOk;
 };
@@ -73,6 +75,8 @@ class CallRecorder final : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;

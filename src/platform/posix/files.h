@@ -17,6 +17,7 @@ Condition Identify(const std::string& host_path, FileIdentity* identity);
 Condition OpenExisting(const std::string& host_path, Access access, OpenedFile* file);
 Condition CreateFile(const std::string& host_path);
 Condition ProbeWriting(const std::string& host_path);
+Condition ReadFileStart(const std::string& host_path, std::size_t limit, FileStart* start);
 Condition OpenStandardStream(StandardStream stream, OpenedFile* file);
 ReadResult Read(Handle handle, std::span<char> into);
 Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored);

@@ -57,6 +57,10 @@ class PosixPlatform final : public Platform {
   Condition ProbeWriting(const std::string& host_path) override {
     return posix::ProbeWriting(host_path);
   }
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override {
+    return posix::ReadFileStart(host_path, limit, start);
+  }
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
     return posix::OpenStandardStream(stream, file);
   }
