@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
+#include "log/line_reader.h"
 #include "log/separator_search.h"
 #include "report/report_check.h"
 #include "runtime/byte_source.h"
@@ -136,6 +137,7 @@ struct Progress {
   Stage stage = Stage::kSettings;
   std::string log_file;
   std::string report_file;
+  ReportGuard guard = ReportGuard::kReport;
 };
 
 std::string Quoted(std::string_view text) {
@@ -167,6 +169,23 @@ std::string DetailFault(const LineReplay& replay) {
   return record + " does not fit";
 }
 
+// The line that says why the guard refused the report, with its line end
+// before it; empty when it did not.
+std::string GuardHint(ReportGuard guard) {
+  switch (guard) {
+    case ReportGuard::kReport: break;
+    case ReportGuard::kConfigurationFile:
+      return "\r\nHint: the report file is brindlex.dat itself, the configuration file; a run "
+             "never writes over it.";
+    case ReportGuard::kCallerLog:
+      return "\r\nHint: it is no report but holds caller records (a line begins with \"" +
+             std::string(kMarker) +
+             "\"); the first two lines of brindlex.dat, the caller log and the report, may be "
+             "swapped. A run never writes over it.";
+  }
+  return "";
+}
+
 // The line after the error report: the file, the line and, for the caller
 // log, what is wrong with the record.
 std::string WhereItFailed(RunContext& run, const ReadTap& tap, const Progress& progress,
@@ -181,7 +200,7 @@ std::string WhereItFailed(RunContext& run, const ReadTap& tap, const Progress& p
     case Stage::kLogOpen: return "At the open of the caller log " + Quoted(progress.log_file) + ".";
     case Stage::kReport:
       return "In the report file " + Quoted(progress.report_file) +
-             ", which a run opens before it scans the caller log.";
+             ", which a run opens before it scans the caller log." + GuardHint(progress.guard);
     case Stage::kScan:
       replay = InputReplay(run, tap, &path);
       if (!replay) return "In the caller log " + Quoted(progress.log_file) + ".";
@@ -237,15 +256,17 @@ void ShowFinding(ConsoleOutput& console, std::string_view label, std::string_vie
 void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Progress& progress) {
   Settings settings;
   ReportCheck report;
-  const FirstStepHooks hooks{[&](const Settings& read) {
-                               progress.log_file = read.LogFile.view();
-                               progress.report_file = read.ReportFile.view();
-                               progress.stage = Stage::kLogOpen;
-                             },
-                             [&](RunContext& in, std::string_view report_file, CallSite site) {
-                               progress.stage = Stage::kReport;
-                               report = CheckReport(in, report_file, site);
-                             }};
+  const FirstStepHooks hooks{
+      [&](const Settings& read) {
+        progress.log_file = read.LogFile.view();
+        progress.report_file = read.ReportFile.view();
+        progress.stage = Stage::kLogOpen;
+      },
+      [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
+        progress.stage = Stage::kReport;
+        report = CheckReport(in, report_file, site, guard);
+      },
+      [&](ReportGuard found) { progress.guard = found; }};
   FileChannel& log = FirstSteps(run, console, settings, hooks);
   progress.stage = Stage::kScan;
   RecentCallers callers;
