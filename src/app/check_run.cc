@@ -60,6 +60,8 @@ class ReadTap final : public platform::Platform {
   std::optional<std::string> ShellPath(const std::string& host_path) override {
     return os_.ShellPath(host_path);
   }
+  bool WriteStandardError(std::string_view bytes) override { return os_.WriteStandardError(bytes); }
+  platform::HostConventions Conventions() override { return os_.Conventions(); }
   void IgnoreBreak() override { os_.IgnoreBreak(); }
   void RestoreBreak() override { os_.RestoreBreak(); }
   void WaitForKey() override { os_.WaitForKey(); }

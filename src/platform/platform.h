@@ -90,6 +90,15 @@ struct FileStart {
   std::string bytes;
 };
 
+// What the host's own command-line programs take for granted.
+struct HostConventions {
+  // An argument that begins with '/' is an option ("/?"), as one that
+  // begins with '-' is.
+  bool slash_options = false;
+  // The line end of a text file: "\n", or "\r\n".
+  std::string_view line_end = "\n";
+};
+
 // A serial line's settings, from a device name such as "COM1:9600,N,8,1". A
 // field left at 0 keeps what the line has.
 struct SerialSettings {
@@ -170,6 +179,13 @@ class Platform {
   // the run and never kills the process. Returns false when not all bytes
   // were written.
   virtual bool WriteStandardOutput(std::string_view bytes) = 0;
+
+  // Writes bytes to standard error as WriteStandardOutput writes them to
+  // standard output.
+  virtual bool WriteStandardError(std::string_view bytes) = 0;
+
+  // The host's conventions for arguments and text files.
+  virtual HostConventions Conventions() = 0;
 
   // A host path as the command shell reads it back from redirected standard
   // output, or nullopt when the shell could not read it back as the same

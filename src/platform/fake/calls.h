@@ -14,6 +14,8 @@ enum class Call {
   kTerminalColumns,
   kLocaleIsCp437,
   kWriteStandardOutput,
+  kWriteStandardError,
+  kConventions,
   kIgnoreBreak,
   kRestoreBreak,
   kWaitForKey,

@@ -48,6 +48,16 @@ bool FaultInjector::LocaleIsCp437() {
   return inner_.LocaleIsCp437();
 }
 
+bool FaultInjector::WriteStandardError(std::string_view bytes) {
+  if (Enter(Call::kWriteStandardError) != nullptr) return false;
+  return inner_.WriteStandardError(bytes);
+}
+
+HostConventions FaultInjector::Conventions() {
+  Enter(Call::kConventions);
+  return inner_.Conventions();
+}
+
 bool FaultInjector::WriteStandardOutput(std::string_view bytes) {
   if (Enter(Call::kWriteStandardOutput) != nullptr) return false;
   return inner_.WriteStandardOutput(bytes);

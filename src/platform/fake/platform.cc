@@ -273,6 +273,11 @@ bool FakePlatform::WriteStandardOutput(std::string_view bytes) {
   return true;
 }
 
+bool FakePlatform::WriteStandardError(std::string_view bytes) {
+  stderr_.append(bytes);
+  return true;
+}
+
 void FakePlatform::IgnoreBreak() {
   break_ignored_ = true;
 }

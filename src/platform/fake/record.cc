@@ -110,6 +110,17 @@ bool CallRecorder::LocaleIsCp437() {
   return inner_.LocaleIsCp437();
 }
 
+bool CallRecorder::WriteStandardError(std::string_view bytes) {
+  const bool written = inner_.WriteStandardError(bytes);
+  Record({Call::kWriteStandardError, {}, kNoHandle, bytes.size(), written ? bytes.size() : 0});
+  return written;
+}
+
+HostConventions CallRecorder::Conventions() {
+  Record(Named(Call::kConventions));
+  return inner_.Conventions();
+}
+
 bool CallRecorder::WriteStandardOutput(std::string_view bytes) {
   const bool written = inner_.WriteStandardOutput(bytes);
   Record({Call::kWriteStandardOutput, {}, kNoHandle, bytes.size(), written ? bytes.size() : 0});

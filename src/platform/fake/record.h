@@ -60,6 +60,8 @@ class CallRecorder final : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  HostConventions Conventions() override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;

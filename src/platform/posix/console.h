@@ -23,6 +23,7 @@ class Console {
   int TerminalColumns();
   bool LocaleIsCp437();
   bool WriteStandardOutput(std::string_view bytes);
+  bool WriteStandardError(std::string_view bytes);
   void WaitForKey();
 
   // Raw transfer on a terminal handle until ReleaseRawMode(handle); nothing

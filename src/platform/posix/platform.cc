@@ -23,6 +23,10 @@ class PosixPlatform final : public Platform {
   bool WriteStandardOutput(std::string_view bytes) override {
     return console_.WriteStandardOutput(bytes);
   }
+  bool WriteStandardError(std::string_view bytes) override {
+    return console_.WriteStandardError(bytes);
+  }
+  HostConventions Conventions() override { return HostConventions{false, "\n"}; }
   void IgnoreBreak() override { process_.IgnoreBreak(); }
   void RestoreBreak() override { process_.RestoreBreak(); }
   void WaitForKey() override { console_.WaitForKey(); }

@@ -93,6 +93,8 @@ class WindowsPlatform final : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  HostConventions Conventions() override { return HostConventions{true, "\r\n"}; }
   std::optional<std::string> ShellPath(const std::string& host_path) override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
