@@ -1,5 +1,7 @@
-// The real executable with --version, --help and --check: what each shows,
-// that none of them changes a file, and that every other argument is ignored.
+// The real executable with --version, --help, --check and --preview: what
+// each shows, that none of them changes a file, that they count wherever
+// they stand, that an argument like an option that is none of them is
+// refused, and that every other argument is ignored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,10 +92,12 @@ TEST(OptionsEndToEnd, VersionAndHelpShowOnlyTheirText) {
   EXPECT_EQ(version.output, "brindlex " BRINDLEX_VERSION "\n");
   const RunResult help = RunBrindlexWithArguments(dir.path(), {"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.output.starts_with("Usage: brindlex [--check | --help | --version]\n"))
+  EXPECT_TRUE(
+      help.output.starts_with("Usage: brindlex [--check | --preview | --help | --version]\n"))
       << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
-  for (const char* option : {"--check", "--help", "--version", "brindlex.dat", "man brindlex"}) {
+  for (const char* option :
+       {"--check", "--preview", "--help", "--version", "brindlex.dat", "man brindlex"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(Snapshot(dir.path()) == before) << "no file is read-written or created";
@@ -129,7 +133,7 @@ TEST(OptionsEndToEnd, HelpAndManualDescribeTheOptionsAlike) {
       option.clear();
     }
   }
-  ASSERT_EQ(described.size(), 3u) << help;
+  ASSERT_EQ(described.size(), 4u) << help;
   for (const auto& [name, text] : described) {
     EXPECT_NE(manual.find(name + " " + text), std::string::npos)
         << name << ": \"" << text << "\" is not in the manual's OPTIONS:\n"
@@ -137,31 +141,107 @@ TEST(OptionsEndToEnd, HelpAndManualDescribeTheOptionsAlike) {
   }
 }
 
-TEST(OptionsEndToEnd, OtherArgumentsAreIgnored) {
-  TempDir plain;
-  CopyExampleBoard(plain);
-  const RunResult expected = RunBrindlex(plain.path());
-  ASSERT_EQ(expected.exit_status, 0);
-  const std::string report = ReadFileBytes(plain / "lastten.txt");
-  ASSERT_FALSE(report.empty());
-  const std::vector<std::vector<std::string>> cases = {{"--version", "x"},
-                                                       {"x", "--check"},
-                                                       {"--help", "--help"},
-                                                       {"--Version"},
-                                                       {"-h"},
-                                                       {"--check=1"},
-                                                       {"check"},
-                                                       {""},
-                                                       {"-"},
-                                                       {"--"}};
-  for (const auto& arguments : cases) {
+const std::string kRefusal =
+    "Usage: brindlex [--check | --preview | --help | --version]\nTry 'brindlex --help'.\n";
+
+#ifdef _WIN32
+constexpr bool kSlashOptions = true;
+#else
+constexpr bool kSlashOptions = false;
+#endif
+
+// The options count wherever they stand: --help or --version anywhere wins,
+// --preview includes --check, "--" ends the options, and every other
+// argument that is not option-like is ignored (a node number that an event
+// line passes), so a run's output and report are those of a plain run.
+TEST(OptionsEndToEnd, EachOptionCountsWhereverItStands) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> acts_as;  // the arguments of the same command alone
+  };
+  const std::vector<std::string> run;
+  const std::vector<std::string> check = {"--check"};
+  const std::vector<std::string> preview = {"--preview"};
+  const std::vector<std::string> help = {"--help"};
+  const std::vector<std::string> version = {"--version"};
+  std::vector<Case> cases = {
+      {{"1"}, run},
+      {{"x", "y"}, run},
+      {{""}, run},
+      {{"-"}, run},
+      {{"check"}, run},
+      {{"--"}, run},
+      {{"--", "--chek"}, run},
+      {{"--", "-h", "--help"}, run},
+      {{"x", "--check"}, check},
+      {{"--check", "extra"}, check},
+      {{"--check", "--check"}, check},
+      {{"--check", "--", "--help"}, check},
+      {{"--preview", "--check"}, preview},
+      {{"--check", "1", "--preview"}, preview},
+      {{"--version", "x"}, version},
+      {{"--check", "--version", "--help"}, version},
+      {{"--help", "--help"}, help},
+      {{"--chek", "--help"}, help},
+      {{"-h", "--preview", "--help"}, help},
+  };
+  if (kSlashOptions) {
+    cases.push_back({{"/?"}, help});
+    cases.push_back({{"/x", "/?"}, help});
+  } else {
+    cases.push_back({{"/?"}, run});
+    cases.push_back({{"/x", "--check"}, check});
+  }
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " '" + argument + "'";
+    // The case, then the command alone on the same board, as it was.
     TempDir dir;
     CopyExampleBoard(dir);
+    RunResult results[2];
+    std::string reports[2];
+    for (int k = 0; k < 2; ++k) {
+      results[k] = RunBrindlexWithArguments(dir.path(), k == 0 ? c.arguments : c.acts_as);
+      reports[k] = FileExists(dir / "lastten.txt") ? ReadFileBytes(dir / "lastten.txt") : "none";
+      fs::remove(dir / "lastten.txt");
+    }
+    EXPECT_EQ(results[0].exit_status, results[1].exit_status) << shown;
+    EXPECT_EQ(results[0].output, results[1].output) << shown;
+    EXPECT_EQ(reports[0], reports[1]) << shown;
+    EXPECT_EQ(results[0].errors, "") << shown;
+  }
+}
+
+// Any other argument that begins with '-' (on Windows also '/') is refused,
+// whatever else stands beside it: a usage line on standard error, exit
+// status 2, no banner, no file touched, even where a run would leave an
+// empty report (the log holds a bad record). Until options counted anywhere,
+// "-h" was an argument that the run ignored (it ran); a mistyped option
+// doing the real job is what this now stops.
+TEST(OptionsEndToEnd, AnOptionThatIsNoneOfThemIsRefused) {
+  std::vector<std::vector<std::string>> cases = {
+      {"--chek"},  {"-h"},     {"--check=1"},       {"--Version"},
+      {"--he"},    {"-check"}, {"--preview-"},      {"--check", "--chek"},
+      {"1", "-x"}, {"---"},    {"--preview", "-v"},
+  };
+  if (kSlashOptions) {
+    cases.push_back({"/x"});
+    cases.push_back({"/"});
+    cases.push_back({"--check", "/check"});
+  }
+  for (const auto& arguments : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nlastten.txt\r\nBoard\r\n10\r\n");
+    WriteFileBytes(dir / "callers.log", Record(1) + "CALLER #2\r\nshort\r\n");
+    WriteFileBytes(dir / "lastten.txt", "the last good report\r\n");
+    const Tree before = Snapshot(dir.path());
     const RunResult result = RunBrindlexWithArguments(dir.path(), arguments);
-    const std::string shown = arguments.front() + (arguments.size() > 1 ? " ..." : "");
-    EXPECT_EQ(result.exit_status, 0) << shown;
-    EXPECT_EQ(result.output, expected.output) << shown;
-    EXPECT_EQ(ReadFileBytes(dir / "lastten.txt"), report) << shown;
+    std::string shown;
+    for (const std::string& argument : arguments) shown += " '" + argument + "'";
+    EXPECT_EQ(result.exit_status, 2) << shown;
+    EXPECT_EQ(result.output, "") << shown;
+    EXPECT_EQ(result.errors, kRefusal) << shown;
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << shown << ": no file is touched";
   }
 }
 
