@@ -362,13 +362,13 @@ void LogWarnings(RunContext& run, const FileChannel& log, const ReadTap& tap,
                  "brindlex.dat, the caller log and the report, may be swapped");
   }
   if (replay.records() == 0 && replay.lines() > 0) {
+    const std::string lines =
+        std::to_string(replay.lines()) + (replay.lines() == 1 ? " line" : " lines");
     warnings.Add(Warning::kNoRecords, log.path, 0,
-                 std::to_string(replay.lines()) +
-                     " lines but no caller record (no line begins "
-                     "with \"" +
-                     std::string(kMarker) + "\"): " +
+                 lines + " but no caller record (no line begins with \"" + std::string(kMarker) +
+                     "\"): " +
                      (replay.lf_only() ? "its lines end in LF alone, which ends no line"
-                                       : "a log in another board's layout?"));
+                                       : "perhaps a log in another board's layout"));
   }
   const LinesAfterEnd after = MarkersAfterEnd(run, log, lines_before_end);
   for (std::uint64_t k = 0; k < after.markers; ++k) {
