@@ -18,10 +18,10 @@
 #include "log/caller_log.h"
 #include "log/line_reader.h"
 #include "log/separator_search.h"
+#include "platform/platform_wrapper.h"
 #include "report/report_check.h"
 #include "report/report_file.h"
 #include "runtime/byte_source.h"
-#include "runtime/channel_writer.h"
 #include "runtime/channels.h"
 #include "runtime/program_end.h"
 #include "runtime/recent_callers.h"
@@ -41,9 +41,9 @@ constexpr int kWarningExitStatus = 1;
 // bytes read on each handle are kept for a LineReplay, all but the last
 // block fed at once and the last block held, so that the lines up to any
 // point of that block can be told.
-class ReadTap final : public platform::Platform {
+class ReadTap final : public platform::PlatformWrapper {
  public:
-  explicit ReadTap(platform::Platform& os) : os_(os) {}
+  explicit ReadTap(platform::Platform& os) : PlatformWrapper(os) {}
 
   // Writes on this handle are kept (PreviewBytes) instead of going to the
   // platform: the report channel of a preview.
@@ -68,64 +68,18 @@ class ReadTap final : public platform::Platform {
     return replay;
   }
 
-  std::optional<std::string> Environment(std::string_view name) override {
-    return os_.Environment(name);
-  }
-  bool IsTerminal(platform::StandardStream stream) override { return os_.IsTerminal(stream); }
-  int TerminalColumns() override { return os_.TerminalColumns(); }
-  bool LocaleIsCp437() override { return os_.LocaleIsCp437(); }
-  bool WriteStandardOutput(std::string_view bytes) override {
-    return os_.WriteStandardOutput(bytes);
-  }
-  std::optional<std::string> ShellPath(const std::string& host_path) override {
-    return os_.ShellPath(host_path);
-  }
-  bool WriteStandardError(std::string_view bytes) override { return os_.WriteStandardError(bytes); }
-  platform::HostConventions Conventions() override { return os_.Conventions(); }
-  void IgnoreBreak() override { os_.IgnoreBreak(); }
-  void RestoreBreak() override { os_.RestoreBreak(); }
-  void WaitForKey() override { os_.WaitForKey(); }
-  std::uint16_t BuildNumber() override { return os_.BuildNumber(); }
-  Condition CurrentDrive(platform::Drive* drive) override { return os_.CurrentDrive(drive); }
-  Condition QueryDrive(platform::Drive drive) override { return os_.QueryDrive(drive); }
-  Condition CurrentDirectory(platform::Drive drive,
-                             std::vector<platform::HostName>* directories) override {
-    return os_.CurrentDirectory(drive, directories);
-  }
-  Condition HostPath(platform::Drive drive, std::span<const platform::PathComponent> components,
-                     platform::PathUse use, std::string* host_path) override {
-    return os_.HostPath(drive, components, use, host_path);
-  }
-  std::string DevicePath(platform::HostDevice device, platform::Access access) override {
-    return os_.DevicePath(device, access);
-  }
-  Condition Identify(const std::string& host_path, platform::FileIdentity* identity) override {
-    return os_.Identify(host_path, identity);
-  }
   Condition OpenForReading(const std::string& host_path, platform::OpenedFile* file) override {
-    return Opened(os_.OpenForReading(host_path, file), *file);
+    return Opened(PlatformWrapper::OpenForReading(host_path, file), *file);
   }
   Condition OpenForWriting(const std::string& host_path, platform::OpenedFile* file) override {
-    return Opened(os_.OpenForWriting(host_path, file), *file);
-  }
-  Condition CreateFile(const std::string& host_path) override { return os_.CreateFile(host_path); }
-  Condition ProbeWriting(const std::string& host_path) override {
-    return os_.ProbeWriting(host_path);
-  }
-  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
-                          platform::FileStart* start) override {
-    return os_.ReadFileStart(host_path, limit, start);
+    return Opened(PlatformWrapper::OpenForWriting(host_path, file), *file);
   }
   Condition OpenStandardStream(platform::StandardStream stream,
                                platform::OpenedFile* file) override {
-    return Opened(os_.OpenStandardStream(stream, file), *file);
-  }
-  Condition SetRawMode(Handle handle) override { return os_.SetRawMode(handle); }
-  Condition ConfigureSerialLine(Handle handle, const platform::SerialSettings& settings) override {
-    return os_.ConfigureSerialLine(handle, settings);
+    return Opened(PlatformWrapper::OpenStandardStream(stream, file), *file);
   }
   platform::ReadResult Read(Handle handle, std::span<char> into) override {
-    const platform::ReadResult read = os_.Read(handle, into);
+    const platform::ReadResult read = PlatformWrapper::Read(handle, into);
     if (read.condition == Condition::kOk) {
       Tap& tap = taps_[handle];
       tap.replay.Feed(tap.last_block);
@@ -137,18 +91,18 @@ class ReadTap final : public platform::Platform {
     return read;
   }
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
-    if (handle != kPreviewHandle) return os_.Write(handle, bytes, stored);
+    if (handle != kPreviewHandle) return PlatformWrapper::Write(handle, bytes, stored);
     preview_.append(bytes.data(), bytes.size());
     *stored = bytes.size();
     return Condition::kOk;
   }
   Condition Truncate(Handle handle) override {
-    if (handle != kPreviewHandle) return os_.Truncate(handle);
+    if (handle != kPreviewHandle) return PlatformWrapper::Truncate(handle);
     preview_.clear();
     return Condition::kOk;
   }
   Condition Close(Handle handle) override {
-    return handle == kPreviewHandle ? Condition::kOk : os_.Close(handle);
+    return handle == kPreviewHandle ? Condition::kOk : PlatformWrapper::Close(handle);
   }
 
  private:
@@ -160,11 +114,15 @@ class ReadTap final : public platform::Platform {
 
   // A handle number is used again after a close: a new open starts afresh.
   Condition Opened(Condition condition, const platform::OpenedFile& file) {
-    if (condition == Condition::kOk) taps_[file.handle] = Tap{};
+    if (condition == Condition::kOk) {
+      taps_[file.handle] =
+          Tap{LineReplay(file.character_device ? LogSource::kCharacterDevice : LogSource::kFile),
+              {},
+              {}};
+    }
     return condition;
   }
 
-  platform::Platform& os_;
   std::map<Handle, Tap> taps_;
   std::string preview_;
 };
@@ -392,10 +350,6 @@ void OpenPreviewChannel(RunContext& run, const ReportCheck& report, CallSite sit
   run.memory.AcquireBuffer(size, site);
   channel->buffer.resize(size);
   channel->cut_pending = !channel->character_device;
-  RunContext* context = &run;
-  channel->complete = [context](FileChannel& open, CallSite close_site) {
-    CompleteOutput(*context, open, close_site);
-  };
   run.channels.Insert(std::move(channel));
 }
 

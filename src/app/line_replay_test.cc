@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "log/caller_log.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -19,10 +19,7 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
   platform::FakePlatform os;
   os.AddFile("/bbs/callers.log", bytes);
   RunContext run(os);
-  FileChannel& channel = OpenForInput(run, "callers.log", 1);
-  std::vector<std::string> lines;
-  while (!InputAtEnd(channel)) lines.push_back(ReadLine(run, channel).bytes());
-  return lines;
+  return model::ReadLinesToEnd(run, OpenForInput(run, "callers.log", 1));
 }
 
 // Any mix of line ends, LF runs and NUL bytes, fed in pieces of any size,
@@ -67,6 +64,27 @@ TEST(LineReplayTest, PairsMarkerAndDetailLines) {
   EXPECT_TRUE(replay.last_was_detail());
   EXPECT_EQ(replay.records(), 3u);
   EXPECT_FALSE(replay.lf_only());
+}
+
+// On a character device a 0x1A is data inside a line and first in a detail
+// line, and ends the data where another line would start.
+TEST(LineReplayTest, FollowsTheEndOfADevice) {
+  const std::string bytes =
+      "CALLER #1\r\n\x1A"
+      "A called at\r\nx\x1Ay\r\n\x1A"
+      "CALLER #2\r\n";
+  LineReplay device(LogSource::kCharacterDevice);
+  device.Feed(bytes);
+  device.EndOfData();
+  EXPECT_EQ(device.lines(), 3u);
+  EXPECT_EQ(device.records(), 1u);
+  EXPECT_EQ(device.last_line(), "x\x1Ay");
+  EXPECT_FALSE(device.awaiting_detail());
+  LineReplay file;
+  file.Feed(bytes);
+  file.EndOfData();
+  EXPECT_EQ(file.lines(), 1u);
+  EXPECT_TRUE(file.awaiting_detail());
 }
 
 TEST(LineReplayTest, TellsUnixLineEnds) {

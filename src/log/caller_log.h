@@ -6,11 +6,9 @@
 #include <string_view>
 
 #include "log/block_marks.h"
-#include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 #include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
-#include "runtime/text_memory.h"
 
 namespace brindlex {
 
@@ -27,13 +25,6 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
 using EntrySeen = std::function<void(std::string_view name, std::string_view time)>;
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    const EntrySeen& seen);
-
-// The next line, without its line end. Raises 62 when no byte of data
-// remains, 14 when the line does not fit in text memory, and the errors of a
-// refused read, all at the site.
-HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site = CallSite());
-HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel,
-                  CallSite site = CallSite());
 
 }  // namespace brindlex
 

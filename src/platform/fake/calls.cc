@@ -11,6 +11,7 @@ std::string_view CallName(Call call) {
     case Call::kWriteStandardOutput: return "WriteStandardOutput";
     case Call::kWriteStandardError: return "WriteStandardError";
     case Call::kConventions: return "Conventions";
+    case Call::kShellPath: return "ShellPath";
     case Call::kIgnoreBreak: return "IgnoreBreak";
     case Call::kRestoreBreak: return "RestoreBreak";
     case Call::kWaitForKey: return "WaitForKey";
