@@ -40,7 +40,8 @@ constexpr int kWarningExitStatus = 1;
 // The platform of the dry run: every call goes to the real one, and the
 // bytes read on each handle are kept for a LineReplay, all but the last
 // block fed at once and the last block held, so that the lines up to any
-// point of that block can be told.
+// point of that block can be told. The one exception is the preview's
+// report channel, whose handle no platform gives: its bytes stay here.
 class ReadTap final : public platform::PlatformWrapper {
  public:
   explicit ReadTap(platform::Platform& os) : PlatformWrapper(os) {}

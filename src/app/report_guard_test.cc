@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "platform/fake/faults.h"
 #include "platform/fake/platform.h"
 #include "platform/fake/record.h"
 
@@ -82,6 +83,24 @@ TEST(ReportGuardTest, ARunNeverWritesOverTheConfigurationOrACallerLog) {
     const auto looks = os.CallsOf(Call::kReadFileStart);
     EXPECT_LE(looks.size(), 1u) << c.what;
     for (const auto& look : looks) EXPECT_EQ(look.size, kGuardBytes) << c.what;
+  }
+}
+
+// A file that cannot be looked at (another program holds it, it may be
+// written but not read) is not refused on a guess: its open decides, as
+// before the guard.
+TEST(ReportGuardTest, AFileThatCannotBeReadIsLeftToItsOpen) {
+  for (const platform::Condition refusal :
+       {platform::Condition::kAccessDenied, platform::Condition::kLockConflict,
+        platform::Condition::kIoError}) {
+    FakePlatform fake;
+    platform::FaultInjector os(fake);
+    fake.AddFile("/bbs/brindlex.dat", "callers.log\r\nold.txt\r\nBoard\r\n5\r\n");
+    fake.AddFile("/bbs/callers.log", Record(1));
+    fake.AddFile("/bbs/old.txt", Record(2));  // what the look would have refused
+    os.Add(platform::Fault(Call::kReadFileStart, refusal));
+    EXPECT_EQ(RunProgram(os), 0) << platform::ConditionName(refusal);
+    EXPECT_TRUE(fake.FileContent("/bbs/old.txt")->starts_with(kRule));
   }
 }
 
