@@ -18,11 +18,10 @@ struct Settings {
   // Already limited: a value above 20 became 10.
   std::int16_t MaxCallers = 0;
 
-  // Not read by the run's steps: for the report's guard and the dry run's
-  // warnings.
-  // The count as the file gives it, before the limit.
+  // What the report's guard and the dry run's warnings look at: the count
+  // as the file gives it, before the limit, and the host file brindlex.dat
+  // was read from.
   std::int16_t MaxCallersGiven = 0;
-  // The host file brindlex.dat was read from.
   std::optional<platform::FileIdentity> File;
 };
 
