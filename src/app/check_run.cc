@@ -379,9 +379,7 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
   progress.stage = Stage::kScan;
   RecentCallers callers;
   callers.Capacity = settings.MaxCallers;
-  std::uint64_t records = 0;
   ScanCallerLog(run, log, callers, [&](std::string_view name, std::string_view time) {
-    ++records;
     const bool odd_time = !ReadsAsTime(time);
     const bool utf8 = HoldsUtf8Sequence(name) || HoldsUtf8Sequence(time);
     if (!odd_time && !utf8) return;
