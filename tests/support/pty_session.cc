@@ -104,17 +104,16 @@ void PtySession::Signal(int signal) {
 }
 
 bool PtySession::WaitUntilReadingInput(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!IsReadingStandardInput(pid_)) {
-    if (!Running() || std::chrono::steady_clock::now() > deadline) return false;
-    Drain(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitUntilBlocked(IsReadingStandardInput, limit);
 }
 
 bool PtySession::WaitUntilReadingTheTerminal(std::chrono::milliseconds limit) {
+  return WaitUntilBlocked(IsReadingTheTerminal, limit);
+}
+
+bool PtySession::WaitUntilBlocked(bool (*blocked)(pid_t), std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!IsReadingTheTerminal(pid_)) {
+  while (!blocked(pid_)) {
     if (!Running() || std::chrono::steady_clock::now() > deadline) return false;
     Drain(std::chrono::milliseconds(10));
   }
