@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/windows/win32_calls.h"
 
 namespace brindlex::platform::windows {
 
@@ -46,7 +47,7 @@ class OwnedHandle {
   // handle is released all the same).
   bool Close() {
     if (!valid()) return true;
-    const BOOL closed = CloseHandle(Release());
+    const BOOL closed = win32::CloseHandle(Release());
     return closed != 0;
   }
 
@@ -59,6 +60,10 @@ enum class FailedCall { kOpen, kCreate, kRead, kWrite };
 
 // The one place where a Win32 error code becomes a Condition.
 Condition ConditionOf(DWORD error, FailedCall call);
+
+// The type of an open handle (GetFileType); a failure to tell it is the
+// open's failure, since a disk file taken for a device would go uncut.
+Condition FileTypeOf(HANDLE handle, DWORD* type);
 
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
@@ -134,8 +139,8 @@ class WindowsPlatform final : public Platform {
   };
 
   Condition OpenExisting(const std::string& host_path, bool for_writing, OpenedFile* file);
-  // Numbers an open handle.
-  Handle Adopt(OwnedHandle handle);
+  // Numbers an open handle of the type that GetFileType gave.
+  Handle Adopt(OwnedHandle handle, DWORD type);
   OpenHandle* Find(Handle handle);
 
   std::map<Handle, OpenHandle> handles_;
