@@ -116,6 +116,12 @@ bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
   return WriteConsoleAll(output, ConsoleText(bytes));
 }
 
+bool WindowsPlatform::WriteStandardError(std::string_view bytes) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(error)) return WriteAll(error, bytes);
+  return WriteConsoleAll(error, ConsoleText(bytes));
+}
+
 std::optional<std::string> WindowsPlatform::ShellPath(const std::string& host_path) {
   // On a console the path is shown like any other text, as UTF-8.
   if (IsConsole(StandardHandle(StandardStream::kOutput))) return host_path;

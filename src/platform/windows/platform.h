@@ -98,6 +98,8 @@ class WindowsPlatform final : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  HostConventions Conventions() override { return HostConventions{true, "\r\n"}; }
   std::optional<std::string> ShellPath(const std::string& host_path) override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
@@ -118,6 +120,8 @@ class WindowsPlatform final : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   ReadResult Read(Handle handle, std::span<char> into) override;
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
   Condition Truncate(Handle handle) override;
