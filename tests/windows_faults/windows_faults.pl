@@ -433,18 +433,20 @@ sub read_trace {
 # What the program wrote: to standard output (the handles that GetStdHandle
 # gave for it, a failed one included: all it gave, and what was taken), the
 # index of the first write that began an error report, and what was written
-# to other handles (the report on the console device). A write that repeats
+# to other handles but standard error's (the report on a device). A write that repeats
 # what the one before it left untaken is the rest of that one. On a terminal,
 # text written with WriteFile (the redirected form, when the console was not
 # recognised) is compared as the characters that WriteConsoleW would show.
 sub writes {
   my ($trace, $terminal) = @_;
   my %w = (intended => '', taken => '', device => '', all_taken => '');
-  my (%output, $untaken);
+  my (%output, %error, $untaken);
   for my $i (0 .. $#$trace) {
     my $call = $trace->[$i];
     $output{$call->{handle}} = 1 if $call->{kind} eq 'GetStdHandle' && $call->{which} == -11;
+    $error{$call->{handle}} = 1 if $call->{kind} eq 'GetStdHandle' && $call->{which} == -12;
     next unless defined $call->{bytes};
+    next if $error{$call->{handle}} && !$output{$call->{handle}};
     my $taken = substr($call->{bytes}, 0, $call->{taken});
     if ($output{$call->{handle}}) {
       my $bytes = $call->{bytes};

@@ -117,7 +117,7 @@ bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
 }
 
 bool WindowsPlatform::WriteStandardError(std::string_view bytes) {
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  const HANDLE error = win32::GetStdHandle(STD_ERROR_HANDLE);
   if (!IsConsole(error)) return WriteAll(error, bytes);
   return WriteConsoleAll(error, ConsoleText(bytes));
 }

@@ -268,22 +268,22 @@ Condition WindowsPlatform::ReadFileStart(const std::string& host_path, std::size
   const std::wstring path = SystemPath(host_path);
   // A device's path has no "\\?\" prefix.
   if (!path.starts_with(L"\\\\?\\")) return Condition::kOk;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = win32::GetFileAttributesW(path.c_str());
   if (attributes == kNoAttributes) return ConditionOf(GetLastError(), FailedCall::kOpen);
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Condition::kOk;
   // Shared every way: another program may hold the file open.
-  OwnedHandle handle(CreateFileW(path.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle handle(win32::CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
-  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return Condition::kOk;
+  if (win32::GetFileType(handle.get()) != FILE_TYPE_DISK) return Condition::kOk;
   std::string bytes(limit, '\0');
   std::size_t got = 0;
   while (got < limit) {
     DWORD count = 0;
     const std::size_t left = limit - got;
     const DWORD wanted = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
-    if (ReadFile(handle.get(), bytes.data() + got, wanted, &count, nullptr) == 0) {
+    if (win32::ReadFile(handle.get(), bytes.data() + got, wanted, &count, nullptr) == 0) {
       return ConditionOf(GetLastError(), FailedCall::kRead);
     }
     if (count == 0) break;
