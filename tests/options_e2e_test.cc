@@ -93,7 +93,7 @@ TEST(OptionsEndToEnd, VersionAndHelpShowOnlyTheirText) {
   EXPECT_TRUE(help.output.starts_with("Usage: brindlex [--check | --help | --version]\n"))
       << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
-  for (const char* option : {"--check", "--help", "--version", "brindlex.dat", "man brindlex"}) {
+  for (const char* option : {"--check", "--help", "--version", "brindlex.dat", BRINDLEX_MANUAL}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(Snapshot(dir.path()) == before) << "no file is read-written or created";

@@ -23,7 +23,7 @@ const std::string_view kHelpText =
     "  --version  Show the version number.\n"
     "\n"
     "An option counts only as the only argument; other arguments are ignored.\n"
-    "The manual: man brindlex.\n";
+    "The manual: " BRINDLEX_MANUAL ".\n";
 
 Command CommandOf(std::span<const std::string_view> arguments) {
   if (arguments.size() != 1) return Command::kRun;

@@ -184,10 +184,16 @@ std::wstring WideFromCp437(std::string_view bytes) {
 std::string Cp437FromWide(std::wstring_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (const wchar_t c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const wchar_t c = text[at];
     if (c < 0x80) {
       bytes.push_back(static_cast<char>(c));
       continue;
+    }
+    // A character outside the BMP is one character of the name, and one '_'.
+    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+        text[at + 1] < 0xE000) {
+      ++at;
     }
     char byte = '_';
     for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
