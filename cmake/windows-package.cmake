@@ -1,7 +1,7 @@
 # The Windows zip: `cpack` in the windows build gives brindlex-<version>-windows-x86_64.zip
 # with brindlex.exe, the example board, the manual as plain text (rendered from the same
-# manual page source as the Linux manual), the README and the board-event script for
-# Windows (examples/windows/brindlex-event.cmd).
+# manual page source as the Linux manual), the README, the licence (LICENSE.txt) and the
+# board-event script for Windows (examples/windows/brindlex-event.cmd).
 
 find_program(BRINDLEX_GROFF groff REQUIRED)
 
@@ -36,8 +36,11 @@ endif()
 # write the time of the strip into its header.
 target_link_options(brindlex PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-s>)
 install(TARGETS brindlex RUNTIME DESTINATION .)
-install(FILES ${_staging}/brindlex.txt ${PROJECT_SOURCE_DIR}/README.md
-              ${PROJECT_SOURCE_DIR}/docs/copyright
+# The licence as LICENSE.txt, with the CR LF line ends of the zip's other texts.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
+string(REPLACE "\n" "\r\n" _licence "${_licence}")
+file(WRITE ${_staging}/LICENSE.txt "${_licence}")
+install(FILES ${_staging}/brindlex.txt ${_staging}/LICENSE.txt ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/examples/windows/brindlex-event.cmd
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/board/brindlex.dat

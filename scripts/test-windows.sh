@@ -67,8 +67,8 @@ done
 (cd "$build" && cpack >/dev/null)
 zip=$(ls "$build"/brindlex-*-windows-x86_64.zip)
 listing=$(cmake -E tar tf "$zip")
-for member in brindlex.exe brindlex.txt README.md copyright brindlex-event.cmd \
+for member in brindlex.exe brindlex.txt README.md LICENSE.txt brindlex-event.cmd \
   board/brindlex.dat board/callers.log; do
   grep -q "/$member\$" <<<"$listing" || { echo "$zip lacks $member" >&2; exit 1; }
 done
-echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the board, the event script"
+echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the licence, the board, the event script"
