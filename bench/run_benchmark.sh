@@ -79,6 +79,8 @@ board=${BENCH_BOARD:-$repo/examples/board}
 
 # --- tools ---------------------------------------------------------------
 
+"$repo/scripts/install-deps.sh" bench || exit 1
+
 awk_bin=$(command -v mawk || command -v awk)
 awk_name=$(basename "$awk_bin")
 time_bin=/usr/bin/time

@@ -8,6 +8,7 @@
 # Usage: scripts/test-windows.sh [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
