@@ -184,6 +184,9 @@ TEST(OptionsEndToEnd, CheckShowsWhatARunWouldFind) {
                               "Report:     " + board + "\\LASTTEN.TXT, a new file " +
                               Shown(dir / "lastten.txt") +
                               "\r\n"
+                              "Report path: " +
+                              Shown(dir / "lastten.txt") +
+                              "\r\n"
                               "Kept:       10 entries\r\n"
                               "Newest:     ED KOWALSKI - at 21:50 on 09/11/91.\r\n");
   EXPECT_TRUE(Snapshot(dir.path()) == before) << "the report is not created";
@@ -198,6 +201,40 @@ TEST(OptionsEndToEnd, CheckShowsWhatARunWouldFind) {
       std::string::npos)
       << again.output;
   EXPECT_TRUE(Snapshot(dir.path()) == after_run);
+}
+
+// The line that scripts read: the report file's host path from after the
+// label to the line end, whatever its characters; none for a device.
+TEST(OptionsEndToEnd, CheckPrintsTheReportsPathOnALineOfItsOwn) {
+  struct Case {
+    const char* folder;  // the board's folder, in the test's folder
+    const char* report;  // ReportFile
+    const char* path;    // the path on the line, in the board's folder; null for no line
+  };
+  const Case cases[] = {
+      {"R&R BBS (node 1)", "lastten.txt", "lastten.txt"},
+      {"100% ^fun!; it's", "LastTen.Txt", "LastTen.Txt"},
+      {"board", "text\\report.text", "text/report.tex"},
+      {"board", "NUL", nullptr},
+      {"board", "nul.txt", nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string board = dir / c.folder;
+    fs::create_directories(board + "/text");
+    WriteFileBytes(board + "/callers.log", "");
+    WriteFileBytes(board + "/brindlex.dat",
+                   std::string("callers.log\r\n") + c.report + "\r\nBoard\r\n10\r\n");
+    const RunResult check = RunBrindlexWithArguments(board, {"--check"});
+    EXPECT_EQ(check.exit_status, 0) << c.report << check.output;
+    if (c.path == nullptr) {
+      EXPECT_EQ(check.output.find("Report path:"), std::string::npos) << c.report << check.output;
+    } else {
+      EXPECT_NE(check.output.find("\r\nReport path: " + Shown(board + "/" + c.path) + "\r\nKept:"),
+                std::string::npos)
+          << c.folder << check.output;
+    }
+  }
 }
 
 // A run opens the report before the scan, so these fail right after the

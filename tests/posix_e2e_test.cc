@@ -33,6 +33,31 @@ TEST(PosixEndToEnd, CheckFindsADanglingLinkAsTheReport) {
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 }
 
+// The report's path line holds the path's bytes as they are, UTF-8 or not;
+// a path with a line end in it could not be read back, so it has none.
+TEST(PosixEndToEnd, CheckPrintsTheReportsPathAsItsBytes) {
+  struct Case {
+    const char* folder;
+    bool shown;
+  };
+  const Case cases[] = {{"Z\xC3\xB6\xC3\xAB \xCE\xB1\xCE\xB2", true},
+                        {"raw \xFF\x82 bytes\\", true},
+                        {"two\nlines", false},
+                        {"ends in\r", false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string board = dir / c.folder;
+    std::filesystem::create_directory(board);
+    WriteFileBytes(board + "/callers.log", "");
+    WriteFileBytes(board + "/brindlex.dat", "callers.log\r\nreport.txt\r\nBoard\r\n10\r\n");
+    const RunResult check = RunBrindlexWithArguments(board, {"--check"});
+    EXPECT_EQ(check.exit_status, 0) << check.output;
+    const std::string line = "\r\nReport path: " + board + "/report.txt\r\n";
+    EXPECT_EQ(check.output.find(line) != std::string::npos, c.shown) << check.output;
+    EXPECT_EQ(check.output.find("Report path:") != std::string::npos, c.shown) << check.output;
+  }
+}
+
 TEST(PosixEndToEnd, TooManyOpenFiles) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer run-time needs handles of its own";

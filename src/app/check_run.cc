@@ -56,6 +56,9 @@ class ReadTap final : public platform::Platform {
   bool WriteStandardOutput(std::string_view bytes) override {
     return os_.WriteStandardOutput(bytes);
   }
+  std::optional<std::string> ShellPath(const std::string& host_path) override {
+    return os_.ShellPath(host_path);
+  }
   void IgnoreBreak() override { os_.IgnoreBreak(); }
   void RestoreBreak() override { os_.RestoreBreak(); }
   void WaitForKey() override { os_.WaitForKey(); }
@@ -273,6 +276,14 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, const ReadTap& tap, Pro
       break;
   }
   ShowFinding(console, "Report:     ", report.dos_path + written + report.host_path);
+  // For scripts: the report file's path, alone to the end of the line, where
+  // the shell can read it back whole.
+  if (report.kind != ReportCheck::Kind::kDevice) {
+    const std::optional<std::string> shell = run.os.ShellPath(report.host_path);
+    if (shell && !shell->empty() && shell->find_first_of("\r\n") == std::string::npos) {
+      ShowFinding(console, "Report path: ", *shell);
+    }
+  }
   ShowFinding(console,
               "Kept:       ", count(static_cast<std::uint64_t>(callers.Count), "entry", "entries"));
   ShowFinding(console, "Newest:     ",

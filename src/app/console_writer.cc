@@ -1,41 +1,17 @@
 #include "app/console_writer.h"
 
-#include <array>
+#include <string>
+
+#include "base/cp437.h"
 
 namespace brindlex {
 namespace {
-
-// The glyphs of code page 437, the control range included.
-// clang-format off
-constexpr std::array<std::string_view, 256> kGlyphs = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
-};
-// clang-format on
 
 constexpr int NextTabColumn(int column) {
   return ((column - 1) / 8 + 1) * 8 + 1;
 }
 
 }  // namespace
-
-std::string_view Cp437Glyph(unsigned char byte) {
-  return kGlyphs[byte];
-}
 
 ConsoleWriter::ConsoleWriter(platform::Platform& os, ConsoleForm form, int width,
                              bool cp437_terminal)
@@ -82,7 +58,7 @@ void ConsoleWriter::AppendGlyph(unsigned char byte, std::string& out) const {
   if (cp437_terminal_ && byte >= 0x20 && byte != 0x7F) {
     out.push_back(static_cast<char>(byte));
   } else {
-    out += kGlyphs[byte];
+    out += cp437::GlyphUtf8(byte);
   }
 }
 

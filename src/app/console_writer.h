@@ -43,9 +43,6 @@ class ConsoleWriter : public ConsoleOutput {
   int column_ = 1;
 };
 
-// The UTF-8 form of a code page 437 byte's glyph.
-std::string_view Cp437Glyph(unsigned char byte);
-
 }  // namespace brindlex
 
 #endif  // BRINDLEX_APP_CONSOLE_WRITER_H_

@@ -3,13 +3,13 @@
 #ifndef BRINDLEX_BASE_ASCII_H_
 #define BRINDLEX_BASE_ASCII_H_
 
-namespace brindlex::platform {
+namespace brindlex {
 
 // A letter a to z as its capital; every other byte unchanged.
 constexpr char Capital(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-}  // namespace brindlex::platform
+}  // namespace brindlex
 
 #endif  // BRINDLEX_BASE_ASCII_H_

@@ -164,6 +164,12 @@ class Platform {
   // were written.
   virtual bool WriteStandardOutput(std::string_view bytes) = 0;
 
+  // A host path as the command shell reads it back from redirected standard
+  // output, or nullopt when the shell could not read it back as the same
+  // path. The path's own bytes here; Windows overrides it, since its shell
+  // reads another process's output in the console's code page.
+  virtual std::optional<std::string> ShellPath(const std::string& host_path) { return host_path; }
+
   // Makes the break key have no effect until RestoreBreak().
   virtual void IgnoreBreak() = 0;
   // Restores the break-key handling that IgnoreBreak() replaced.

@@ -25,8 +25,6 @@ struct ResolvedName {
   std::vector<Component> components;
 };
 
-using platform::Capital;
-
 // Raises 64 "Bad file name" for a name that breaks the rules and 68 "Device
 // unavailable" for a drive that does not exist or whose current directory
 // is needed and cannot be determined. REQUIRES: name is not empty.

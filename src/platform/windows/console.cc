@@ -109,6 +109,29 @@ bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
   return WriteConsoleAll(output, ConsoleText(bytes));
 }
 
+std::optional<std::string> WindowsPlatform::ShellPath(const std::string& host_path) {
+  // On a console the path is shown like any other text, as UTF-8.
+  if (IsConsole(StandardHandle(StandardStream::kOutput))) return host_path;
+  // The command shell turns what it reads into text with the console's code
+  // page (chcp); without a console that is 0, the ANSI code page, for both.
+  const UINT code_page = GetConsoleOutputCP();
+  if (code_page == CP_UTF8) return host_path;
+  const std::wstring wide = WideFromUtf8(host_path);
+  if (wide.empty()) return std::nullopt;
+  const int length = static_cast<int>(wide.size());
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length,
+                                       nullptr, 0, nullptr, &lossy);
+  if (size <= 0 || lossy != FALSE) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length, text.data(), size,
+                          nullptr, &lossy) != size ||
+      lossy != FALSE) {
+    return std::nullopt;
+  }
+  return text;
+}
+
 void WindowsPlatform::IgnoreBreak() {
   if (break_ignored_) return;
   SetConsoleCtrlHandler(SwallowBreak, TRUE);

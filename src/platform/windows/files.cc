@@ -183,7 +183,7 @@ Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* 
   OwnedHandle file(CreateFileW(SystemPath(host_path).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return ConditionOf(GetLastError(), Call::kOpen);
+  if (!file.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
   return IdentityOf(file.get(), identity) ? Condition::kOk : Condition::kIoError;
 }
 
@@ -217,7 +217,7 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   const DWORD share = for_writing && !device ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
   OwnedHandle handle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.valid()) return ConditionOf(GetLastError(), Call::kOpen);
+  if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
   const DWORD type = GetFileType(handle.get());
   if (type == FILE_TYPE_DISK) {
     if (const Condition lock = ProbeLocks(handle.get(), for_writing); lock != Condition::kOk) {
@@ -235,7 +235,7 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
 Condition WindowsPlatform::CreateFile(const std::string& host_path) {
   OwnedHandle handle(CreateFileW(SystemPath(host_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.valid()) return ConditionOf(GetLastError(), Call::kCreate);
+  if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kCreate);
   return handle.Close() ? Condition::kOk : Condition::kIoError;
 }
 
@@ -243,7 +243,7 @@ Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
   const std::wstring path = SystemPath(host_path);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == kNoAttributes) {
-    const Condition missing = ConditionOf(GetLastError(), Call::kOpen);
+    const Condition missing = ConditionOf(GetLastError(), FailedCall::kOpen);
     if (missing != Condition::kFileNotFound) return missing;
     const DWORD folder = GetFileAttributesW(ParentOf(path).c_str());
     if (folder == kNoAttributes || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -265,7 +265,7 @@ ReadResult WindowsPlatform::Read(Handle handle, std::span<char> into) {
     const DWORD error = GetLastError();
     // A pipe whose writer has gone is at its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
-    return {ConditionOf(error, Call::kRead), 0};
+    return {ConditionOf(error, FailedCall::kRead), 0};
   }
   return {Condition::kOk, count};
 }
@@ -281,7 +281,7 @@ Condition WindowsPlatform::Write(Handle handle, std::span<const char> bytes, std
     const DWORD size = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
     DWORD count = 0;
     if (WriteFile(open->handle.get(), bytes.data() + *stored, size, &count, nullptr) == 0) {
-      return ConditionOf(GetLastError(), Call::kWrite);
+      return ConditionOf(GetLastError(), FailedCall::kWrite);
     }
     *stored += count;
     if (count < size && (open->type == FILE_TYPE_DISK || count == 0)) return Condition::kDiskFull;
@@ -296,7 +296,7 @@ Condition WindowsPlatform::Truncate(Handle handle) {
   const LARGE_INTEGER start{};
   if (SetFilePointerEx(open->handle.get(), start, nullptr, FILE_BEGIN) == 0 ||
       SetEndOfFile(open->handle.get()) == 0) {
-    return ConditionOf(GetLastError(), Call::kWrite);
+    return ConditionOf(GetLastError(), FailedCall::kWrite);
   }
   return Condition::kOk;
 }

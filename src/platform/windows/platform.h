@@ -1,9 +1,9 @@
 // The Platform of Windows. Its parts: files, drives and the host mapping
 // (windows/files.cc), the console and the keyboard (windows/console.cc),
-// serial lines (windows/serial.cc), text and error translation
-// (windows/text.cc). UTF-16 exists only inside these files: a host path handed
-// to the run-time support is the UTF-8 form of the wide path, a DOS name is
-// code page 437 bytes.
+// serial lines (windows/serial.cc), text (windows/text.cc) and the
+// translation of Win32 errors (windows/errors.cc). UTF-16 exists only inside
+// these files: a host path handed to the run-time support is the UTF-8 form
+// of the wide path, a DOS name is code page 437 bytes.
 #ifndef BRINDLEX_PLATFORM_WINDOWS_PLATFORM_H_
 #define BRINDLEX_PLATFORM_WINDOWS_PLATFORM_H_
 
@@ -54,11 +54,11 @@ class OwnedHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// The kinds of call whose failures are told apart differently.
-enum class Call { kOpen, kCreate, kRead, kWrite };
+// The kinds of call whose Win32 errors are told apart differently.
+enum class FailedCall { kOpen, kCreate, kRead, kWrite };
 
 // The one place where a Win32 error code becomes a Condition.
-Condition ConditionOf(DWORD error, Call call);
+Condition ConditionOf(DWORD error, FailedCall call);
 
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
@@ -93,6 +93,7 @@ class WindowsPlatform final : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  std::optional<std::string> ShellPath(const std::string& host_path) override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;

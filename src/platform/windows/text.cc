@@ -1,37 +1,16 @@
-// Text conversions and the translation of Win32 error codes.
-#include <array>
+// Text conversions: UTF-8, UTF-16 and code page 437.
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "platform/windows/platform.h"
 
 namespace brindlex::platform::windows {
 namespace {
 
-// The characters of code page 437 from 0x80 up; below, it is ASCII.
-// clang-format off
-constexpr std::array<char16_t, 128> kUpperHalf = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-// clang-format on
-
 wchar_t WideOf(unsigned char byte) {
-  return byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(kUpperHalf[byte - 0x80]);
+  return static_cast<wchar_t>(cp437::Character(byte));
 }
 
 // The length of the UTF-8 sequence at the start of bytes and its character;
@@ -81,53 +60,6 @@ void AppendWide(char32_t character, std::wstring* out) {
 }
 
 }  // namespace
-
-Condition ConditionOf(DWORD error, Call call) {
-  // The critical errors, which Win32 reports with DOS's own codes.
-  switch (error) {
-    case ERROR_WRITE_PROTECT: return Condition::kWriteProtected;
-    case ERROR_BAD_UNIT: return Condition::kDeviceUnavailable;
-    case ERROR_NOT_READY: return Condition::kNotReady;
-    case ERROR_NOT_DOS_DISK:
-    case ERROR_SECTOR_NOT_FOUND:
-    case ERROR_WRONG_DISK: return Condition::kUnknownMedia;
-    case ERROR_CRC:
-    case ERROR_SEEK:
-    case ERROR_READ_FAULT:
-    case ERROR_GEN_FAILURE: return Condition::kDeviceFailure;
-    case ERROR_OUT_OF_PAPER: return Condition::kOutOfPaper;
-    case ERROR_WRITE_FAULT: return Condition::kWriteFault;
-    default: break;
-  }
-  // A read or write that fails for any reason but these is an I/O error.
-  if (call == Call::kRead || call == Call::kWrite) {
-    switch (error) {
-      case ERROR_SHARING_VIOLATION:
-      case ERROR_LOCK_VIOLATION: return Condition::kLockConflict;
-      case ERROR_DISK_FULL:
-      case ERROR_HANDLE_DISK_FULL:
-        return call == Call::kWrite ? Condition::kDiskFull : Condition::kIoError;
-      default: return Condition::kIoError;
-    }
-  }
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return call == Call::kOpen ? Condition::kFileNotFound : Condition::kPathNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY: return Condition::kPathNotFound;
-    case ERROR_TOO_MANY_OPEN_FILES: return Condition::kTooManyFiles;
-    case ERROR_ACCESS_DENIED: return Condition::kAccessDenied;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return Condition::kLockConflict;
-    case ERROR_INVALID_DRIVE: return Condition::kDeviceUnavailable;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return call == Call::kCreate ? Condition::kDirectoryFull : Condition::kIoError;
-    default: return Condition::kIoError;
-  }
-}
 
 std::wstring WideFromUtf8(std::string_view text) {
   std::wstring wide;
@@ -186,23 +118,15 @@ std::string Cp437FromWide(std::wstring_view text) {
   bytes.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
     const wchar_t c = text[at];
-    if (c < 0x80) {
-      bytes.push_back(static_cast<char>(c));
-      continue;
-    }
     // A character outside the BMP is one character of the name, and one '_'.
     if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
         text[at + 1] < 0xE000) {
       ++at;
+      bytes.push_back('_');
+      continue;
     }
-    char byte = '_';
-    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
-      if (static_cast<wchar_t>(kUpperHalf[i]) == c) {
-        byte = static_cast<char>(0x80 + i);
-        break;
-      }
-    }
-    bytes.push_back(byte);
+    const std::optional<unsigned char> byte = cp437::ByteOf(static_cast<char16_t>(c));
+    bytes.push_back(byte ? static_cast<char>(*byte) : '_');
   }
   return bytes;
 }
