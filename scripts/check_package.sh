@@ -162,7 +162,7 @@ zcat "$doc/changelog.gz" | head -1 | grep -qF "brindlex ($version)" &&
 
 echo "== manual page"
 zcat "$page" >"$work/brindlex.1"
-head -5 "$work/brindlex.1" | grep -q "^\.TH BRINDLEX 1 .*\"brindlex $version\"" &&
+grep -m 1 '^\.TH ' "$work/brindlex.1" | grep -q "^\.TH BRINDLEX 1 .*\"brindlex $version\"" &&
   pass "manual page shows version $version" || fail "manual page .TH does not show $version"
 groff -ww -z -man "$work/brindlex.1" >"$work/groff.txt" 2>&1 || true
 if [ -s "$work/groff.txt" ]; then cat "$work/groff.txt"; fail "groff -ww -z -man warns"; else
@@ -180,16 +180,18 @@ if [ -f README.md ]; then
 fi
 
 echo "== the places the manual names"
+groff -man -Tascii -P-c -P-b -P-u "$work/brindlex.1" >"$work/brindlex.txt" 2>/dev/null
 for place in /usr/bin/brindlex-event /usr/share/doc/brindlex/examples/board /usr/lib/systemd/system; do
-  grep -qF "$place" "$work/brindlex.1" && pass "manual page names $place" ||
+  grep -qF "$place" "$work/brindlex.txt" && pass "manual page names $place" ||
     fail "manual page does not name $place"
 done
 local_root=$work/local
 DESTDIR=$local_root cmake --install "$build" --prefix /usr/local >/dev/null
-zcat "$local_root/usr/local/share/man/man1/brindlex.1.gz" >"$work/local.1"
-others=$(grep -o '/usr/[A-Za-z0-9/._@-]*' "$work/local.1" | grep -v '^/usr/local/' | sort -u |
-  paste -sd ' ')
-grep -qF /usr/local/share/doc/brindlex/examples/board "$work/local.1" && [ -z "$others" ] &&
+zcat "$local_root/usr/local/share/man/man1/brindlex.1.gz" |
+  groff -man -Tascii -P-c -P-b -P-u >"$work/local.txt" 2>/dev/null
+others=$(grep -o '/usr/[A-Za-z0-9/._@-]*' "$work/local.txt" | { grep -v '^/usr/local/' || true; } |
+  sort -u | paste -sd ' ')
+grep -qF /usr/local/share/doc/brindlex/examples/board "$work/local.txt" && [ -z "$others" ] &&
   pass "installed under /usr/local, the manual names only places under /usr/local" ||
   fail "the manual installed under /usr/local names $others"
 grep -qxF 'ExecStart=/usr/local/bin/brindlex-event %f' "$local_root/usr/local/lib/systemd/system/brindlex@.service" &&
@@ -211,8 +213,9 @@ for target in /usr/lib/systemd/system/*.target /lib/systemd/system/*.target; do
     cp "$target" "$units_root/usr/lib/systemd/system/"
 done
 printf '[Service]\nUser=bbs\nGroup=bbs\n' >"$units_root/etc/systemd/system/$instance.service.d/user.conf"
-grep -q '^User=bbs$' "$work/brindlex.1" && grep -qF "/etc/systemd/system/$instance.service.d" \
-  "$work/brindlex.1" || fail "the manual does not show the drop-in with User=bbs"
+grep -qx ' *User=bbs' "$work/brindlex.txt" &&
+  grep -qF "/etc/systemd/system/$instance.service.d" "$work/brindlex.txt" ||
+  fail "the manual does not show the drop-in with User=bbs"
 if systemd-analyze verify --root="$units_root" --man=no "$instance.timer" "$instance.service" \
   >"$work/verify.txt" 2>&1 && [ ! -s "$work/verify.txt" ]; then
   pass "systemd-analyze verify $instance.timer $instance.service with User=bbs: silent"
