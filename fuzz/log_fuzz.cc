@@ -1,7 +1,7 @@
-// The caller log's bytes through ScanCallerLog (with the fastest block kernel
-// and with the portable one) and a ReadLine loop, and
-// MakeCallerEntry on the bytes themselves, each checked against a model of
-// the line and entry rules.
+// The caller log's bytes through ScanCallerLog (on a file with every block
+// kernel this processor runs, and on a character device) and a ReadLine
+// loop, and MakeCallerEntry on the bytes themselves, each checked against the
+// reference model of the line and entry rules.
 //
 // The first byte, read as signed, gives the list's Capacity within what
 // LoadSettings can deliver (-20 to 20; every negative value acts as 0); the
@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "caller_log_model.h"
 #include "fuzz_check.h"
 #include "log/block_marks.h"
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
+#include "log/line_rules.h"
+#include "model/caller_log_model.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -28,13 +30,16 @@
 namespace brindlex {
 namespace {
 
-using fuzz::ModelEntry;
-using fuzz::ModelLines;
-using fuzz::ModelScan;
-using fuzz::ModelScanOf;
+using model::ModelEntry;
+using model::ModelLines;
+using model::ModelScan;
+using model::ModelScanOf;
 
 // Inputs this small never run out of text memory.
 constexpr std::size_t kSmallInput = 16384;
+// A character device delivers one byte per read: larger inputs are not read
+// from one.
+constexpr std::size_t kDeviceInput = 4096;
 
 std::size_t HeldBytes(const RecentCallers& callers) {
   std::size_t bytes = 0;
@@ -42,9 +47,13 @@ std::size_t HeldBytes(const RecentCallers& callers) {
   return bytes;
 }
 
-void FuzzScan(std::string_view log, std::int16_t capacity, bool compare, BlockKernel kernel) {
+void FuzzScan(std::string_view log, std::int16_t capacity, LogSource source, BlockKernel kernel) {
   platform::FakePlatform os;
-  os.AddFile("/bbs/callers.log", std::string(log));
+  if (source == LogSource::kFile) {
+    os.AddFile("/bbs/callers.log", std::string(log));
+  } else {
+    os.AddCharacterDevice("/bbs/callers.log", std::string(log));
+  }
   RunContext run(os);
   RecentCallers callers;
   callers.Capacity = capacity;
@@ -64,8 +73,8 @@ void FuzzScan(std::string_view log, std::int16_t capacity, bool compare, BlockKe
   }
   FUZZ_CHECK(run.memory.InUse() == HeldBytes(callers) + fuzz::ChannelBufferBytes(run));
   if (log.size() < kSmallInput) FUZZ_CHECK(error != ErrorCode::kOutOfStringSpace);
-  if (compare) {
-    const ModelScan model = ModelScanOf(ModelLines(log), capacity);
+  if (error != ErrorCode::kOutOfStringSpace) {
+    const ModelScan model = ModelScanOf(log, source, capacity);
     FUZZ_CHECK(error == model.error);
     FUZZ_CHECK(static_cast<std::size_t>(callers.Count) == model.kept.size());
     for (int k = 1; k <= callers.Count; ++k) {
@@ -74,10 +83,12 @@ void FuzzScan(std::string_view log, std::int16_t capacity, bool compare, BlockKe
   }
   for (const int number : run.channels.OpenNumbers()) ReleaseChannel(run, number);
   FUZZ_CHECK(os.OpenHandleCount() == 0);
-  FUZZ_CHECK(os.FileContent("/bbs/callers.log") == std::string(log));
+  if (source == LogSource::kFile)
+    FUZZ_CHECK(os.FileContent("/bbs/callers.log") == std::string(log));
 }
 
-void FuzzReadLines(std::string_view log, bool compare) {
+void FuzzReadLines(std::string_view log) {
+  bool compare = true;
   platform::FakePlatform os;
   os.AddFile("/bbs/callers.log", std::string(log));
   RunContext run(os);
@@ -86,13 +97,13 @@ void FuzzReadLines(std::string_view log, bool compare) {
     FileChannel& channel = OpenForInput(run, "callers.log", 1);
     const std::size_t buffers = fuzz::ChannelBufferBytes(run);
     while (!InputAtEnd(channel)) {
-      const HeldText line = ReadLine(run, channel);
+      const HeldText line = model::ReadLine(run, channel);
       FUZZ_CHECK(run.memory.InUse() == buffers + line.size());
       lines.push_back(line.bytes());
     }
     bool past_end = false;
     try {
-      ReadLine(run, channel);
+      model::ReadLine(run, channel);
     } catch (const RunTimeError& error) {
       past_end = error.code() == ErrorCode::kInputPastEndOfFile;
     }
@@ -133,12 +144,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const auto capacity = static_cast<std::int16_t>(static_cast<std::int8_t>(data[0]) % 21);
   const std::string_view log = brindlex::fuzz::AsBytes(data + 1, size - 1);
-  const bool compare = !brindlex::fuzz::HasNulBetween(log, '\n', '\r') &&
-                       !brindlex::fuzz::HasNulBetween(log, '\r', '\n');
-  // The fastest block kernel and the portable one: both against the model.
-  brindlex::FuzzScan(log, capacity, compare, brindlex::FastestBlockKernel());
-  brindlex::FuzzScan(log, capacity, compare, brindlex::PortableBlockKernel());
-  brindlex::FuzzReadLines(log, compare);
+  // Every kernel against the model, so that a fault all of them share shows.
+  for (const brindlex::BlockKernel kernel : brindlex::BlockKernelsOfThisProcessor()) {
+    brindlex::FuzzScan(log, capacity, brindlex::LogSource::kFile, kernel);
+  }
+  if (log.size() < brindlex::kDeviceInput) {
+    brindlex::FuzzScan(log, capacity, brindlex::LogSource::kCharacterDevice,
+                       brindlex::FastestBlockKernel());
+  }
+  brindlex::FuzzReadLines(log);
   brindlex::FuzzEntry(log);
   return 0;
 }

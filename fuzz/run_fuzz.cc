@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "caller_log_model.h"
 #include "config/settings.h"
 #include "fuzz_check.h"
+#include "log/line_rules.h"
+#include "model/caller_log_model.h"
 #include "platform/fake/platform.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"
@@ -152,12 +153,9 @@ Expectation Expect(std::string_view config, std::string_view log) {
   expect.report_file = HostFileOf(twin, settings->ReportFile.view(), true);
   if (!expect.log_file) return expect;
   const std::optional<std::string> log_bytes = twin.FileContent(*expect.log_file);
-  if (!log_bytes || fuzz::HasNulBetween(*log_bytes, '\n', '\r') ||
-      fuzz::HasNulBetween(*log_bytes, '\r', '\n')) {
-    return expect;
-  }
-  const fuzz::ModelScan scan =
-      fuzz::ModelScanOf(fuzz::ModelLines(*log_bytes), settings->MaxCallers);
+  if (!log_bytes) return expect;
+  const model::ModelScan scan =
+      model::ModelScanOf(*log_bytes, LogSource::kFile, settings->MaxCallers);
   if (scan.error) {
     expect.log_malformed = true;
   } else {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "config/field_reader.h"
-#include "log/caller_log.h"
-#include "log/text_ops.h"
+#include "log/caller_entry.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "report/report_file.h"
 #include "runtime/channel_writer.h"
@@ -67,12 +67,12 @@ TEST(CallSiteTest, EachOperationRaisesAtItsCallersSite) {
       {"a line after the end of the data", 62,
        [](FakePlatform& os, RunContext& run, CallSite site) {
          os.AddFile("/bbs/empty.log", "");
-         ReadLine(run, OpenForInput(run, "empty.log", 1), site);
+         model::ReadLine(run, OpenForInput(run, "empty.log", 1), site);
        }},
       {"a line too long for text memory", 14,
        [](FakePlatform& os, RunContext& run, CallSite site) {
          os.AddFile("/bbs/long.log", std::string(40000, 'x') + "\r\n");
-         ReadLine(run, OpenForInput(run, "long.log", 1), site);
+         model::ReadLine(run, OpenForInput(run, "long.log", 1), site);
        }},
       {"a full buffer that the disk does not take", 61,
        [](FakePlatform& os, RunContext& run, CallSite site) {
@@ -85,11 +85,13 @@ TEST(CallSiteTest, EachOperationRaisesAtItsCallersSite) {
          PutText(run, OpenReport(run, "report.txt"), "0123456789");
          CloseChannel(run, kReportChannel, site);
        }},
-      {"a text operation given a negative length", 5,
-       [](FakePlatform&, RunContext&, CallSite site) { TextLeft("abc", -1, site); }},
-      {"a join beyond the longest text", 5,
-       [](FakePlatform&, RunContext&, CallSite site) {
-         TextJoin(std::string(kMaxTextLength, 'a'), "b", site);
+      {"a detail line shorter than its tail", 5,
+       [](FakePlatform&, RunContext& run, CallSite site) {
+         MakeCallerEntry(run.memory, "abc", site);
+       }},
+      {"a detail line without its separator", 5,
+       [](FakePlatform&, RunContext& run, CallSite site) {
+         MakeCallerEntry(run.memory, std::string(60, 'x'), site);
        }},
       {"text memory exhausted", 14,
        [](FakePlatform&, RunContext& run, CallSite site) {

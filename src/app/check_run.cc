@@ -13,6 +13,7 @@
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
 #include "log/separator_search.h"
+#include "platform/platform_wrapper.h"
 #include "report/report_check.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -32,9 +33,9 @@ constexpr int kInputChannel = 1;
 // bytes read on each handle are kept for a LineReplay, all but the last
 // block fed at once and the last block held, so that the lines up to any
 // point of that block can be told.
-class ReadTap final : public platform::Platform {
+class ReadTap final : public platform::PlatformWrapper {
  public:
-  explicit ReadTap(platform::Platform& os) : os_(os) {}
+  explicit ReadTap(platform::Platform& os) : PlatformWrapper(os) {}
 
   // The lines of what was read on the handle, up to `unread` bytes before
   // the end of what was fetched.
@@ -47,58 +48,18 @@ class ReadTap final : public platform::Platform {
     return replay;
   }
 
-  std::optional<std::string> Environment(std::string_view name) override {
-    return os_.Environment(name);
-  }
-  bool IsTerminal(platform::StandardStream stream) override { return os_.IsTerminal(stream); }
-  int TerminalColumns() override { return os_.TerminalColumns(); }
-  bool LocaleIsCp437() override { return os_.LocaleIsCp437(); }
-  bool WriteStandardOutput(std::string_view bytes) override {
-    return os_.WriteStandardOutput(bytes);
-  }
-  std::optional<std::string> ShellPath(const std::string& host_path) override {
-    return os_.ShellPath(host_path);
-  }
-  void IgnoreBreak() override { os_.IgnoreBreak(); }
-  void RestoreBreak() override { os_.RestoreBreak(); }
-  void WaitForKey() override { os_.WaitForKey(); }
-  std::uint16_t BuildNumber() override { return os_.BuildNumber(); }
-  Condition CurrentDrive(platform::Drive* drive) override { return os_.CurrentDrive(drive); }
-  Condition QueryDrive(platform::Drive drive) override { return os_.QueryDrive(drive); }
-  Condition CurrentDirectory(platform::Drive drive,
-                             std::vector<platform::HostName>* directories) override {
-    return os_.CurrentDirectory(drive, directories);
-  }
-  Condition HostPath(platform::Drive drive, std::span<const platform::PathComponent> components,
-                     platform::PathUse use, std::string* host_path) override {
-    return os_.HostPath(drive, components, use, host_path);
-  }
-  std::string DevicePath(platform::HostDevice device, platform::Access access) override {
-    return os_.DevicePath(device, access);
-  }
-  Condition Identify(const std::string& host_path, platform::FileIdentity* identity) override {
-    return os_.Identify(host_path, identity);
-  }
   Condition OpenForReading(const std::string& host_path, platform::OpenedFile* file) override {
-    return Opened(os_.OpenForReading(host_path, file), *file);
+    return Opened(PlatformWrapper::OpenForReading(host_path, file), *file);
   }
   Condition OpenForWriting(const std::string& host_path, platform::OpenedFile* file) override {
-    return Opened(os_.OpenForWriting(host_path, file), *file);
-  }
-  Condition CreateFile(const std::string& host_path) override { return os_.CreateFile(host_path); }
-  Condition ProbeWriting(const std::string& host_path) override {
-    return os_.ProbeWriting(host_path);
+    return Opened(PlatformWrapper::OpenForWriting(host_path, file), *file);
   }
   Condition OpenStandardStream(platform::StandardStream stream,
                                platform::OpenedFile* file) override {
-    return Opened(os_.OpenStandardStream(stream, file), *file);
-  }
-  Condition SetRawMode(Handle handle) override { return os_.SetRawMode(handle); }
-  Condition ConfigureSerialLine(Handle handle, const platform::SerialSettings& settings) override {
-    return os_.ConfigureSerialLine(handle, settings);
+    return Opened(PlatformWrapper::OpenStandardStream(stream, file), *file);
   }
   platform::ReadResult Read(Handle handle, std::span<char> into) override {
-    const platform::ReadResult read = os_.Read(handle, into);
+    const platform::ReadResult read = PlatformWrapper::Read(handle, into);
     if (read.condition == Condition::kOk) {
       Tap& tap = taps_[handle];
       tap.replay.Feed(tap.last_block);
@@ -106,11 +67,6 @@ class ReadTap final : public platform::Platform {
     }
     return read;
   }
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
-    return os_.Write(handle, bytes, stored);
-  }
-  Condition Truncate(Handle handle) override { return os_.Truncate(handle); }
-  Condition Close(Handle handle) override { return os_.Close(handle); }
 
  private:
   struct Tap {
@@ -120,11 +76,13 @@ class ReadTap final : public platform::Platform {
 
   // A handle number is used again after a close: a new open starts afresh.
   Condition Opened(Condition condition, const platform::OpenedFile& file) {
-    if (condition == Condition::kOk) taps_[file.handle] = Tap{};
+    if (condition == Condition::kOk) {
+      taps_[file.handle] = Tap{
+          LineReplay(file.character_device ? LogSource::kCharacterDevice : LogSource::kFile), {}};
+    }
     return condition;
   }
 
-  platform::Platform& os_;
   std::map<Handle, Tap> taps_;
 };
 

@@ -1,64 +1,43 @@
 #include "app/line_replay.h"
 
 namespace brindlex {
-namespace {
-
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr std::string_view kMarker = "CALLER #";
-
-}  // namespace
 
 void LineReplay::Feed(std::string_view bytes) {
   for (const char byte : bytes) {
-    if (after_line_end_) {
-      after_line_end_ = false;
-      if (byte == kLf) continue;
+    switch (rules_.Take(byte)) {
+      case LineRules::Step::kLineByte:
+        if (byte == '\n') saw_lf_ = true;
+        ++length_;
+        if (line_.size() < kHeldBytes) line_.push_back(byte);
+        break;
+      case LineRules::Step::kDropped: break;
+      case LineRules::Step::kLineEnd:
+        ++cr_line_ends_;
+        EndLine();
+        break;
+      case LineRules::Step::kDataEnd: return;
     }
-    if (byte == kCr && !after_lf_) {
-      EndLine();
-      ++cr_line_ends_;
-      after_line_end_ = true;
-      continue;
-    }
-    in_line_ = true;
-    after_lf_ = byte == kLf;
-    if (byte == '\0') continue;
-    if (byte == kLf) saw_lf_ = true;
-    ++length_;
-    if (line_.size() < kHeldBytes) line_.push_back(byte);
   }
 }
 
 void LineReplay::EndOfData() {
-  if (in_line_) EndLine();
-  after_line_end_ = false;
+  if (rules_.EndOfData()) EndLine();
 }
 
 std::uint64_t LineReplay::line_of_last_byte() const {
-  if (in_line_) return lines_ + 1;
+  if (rules_.in_line()) return lines_ + 1;
   return lines_ == 0 ? 1 : lines_;
 }
 
 void LineReplay::EndLine() {
   ++lines_;
-  if (awaiting_detail_) {
-    awaiting_detail_ = false;
-    last_was_detail_ = true;
-    ++records_;
-  } else {
-    last_was_detail_ = false;
-    if (line_.starts_with(kMarker)) {
-      awaiting_detail_ = true;
-      marker_line_ = lines_;
-    }
-  }
+  last_was_detail_ = rules_.line() == LineRules::Line::kDetailLine;
+  if (last_was_detail_) ++records_;
+  if (rules_.line() == LineRules::Line::kMarkerLine) marker_line_ = lines_;
   last_line_.swap(line_);
   last_length_ = length_;
   line_.clear();
   length_ = 0;
-  in_line_ = false;
-  after_lf_ = false;
 }
 
 }  // namespace brindlex

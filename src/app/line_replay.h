@@ -1,6 +1,6 @@
 // LineReplay: the lines and caller records of bytes already read, split by
-// the rules of the scan's line reader, for the dry run's account of a file.
-// The run itself never uses it, so it costs a normal run nothing.
+// the caller log's line rules (LineRules), for the dry run's account of a
+// file. The run itself never uses it, so it costs a normal run nothing.
 #ifndef BRINDLEX_APP_LINE_REPLAY_H_
 #define BRINDLEX_APP_LINE_REPLAY_H_
 
@@ -9,14 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "log/line_rules.h"
+
 namespace brindlex {
 
 class LineReplay {
  public:
-  // Takes the next bytes of the file. A CR ends a line unless the byte
-  // before it in the same line is an LF (a NUL between them separates them);
-  // an LF right after a line-ending CR belongs to that line end; NUL bytes
-  // are no part of a line.
+  LineReplay() = default;
+  explicit LineReplay(LogSource source) : rules_(source) {}
+
+  // Takes the next bytes of what was read; those after the end of the data
+  // are not looked at.
   void Feed(std::string_view bytes);
 
   // Ends a line in progress, as the end of the data does.
@@ -25,14 +28,14 @@ class LineReplay {
   // Lines ended so far.
   std::uint64_t lines() const { return lines_; }
   // Bytes of a line have been fed since the last line end.
-  bool in_line() const { return in_line_; }
+  bool in_line() const { return rules_.in_line(); }
   // The number of the line that holds the last byte fed (1 when none was).
   std::uint64_t line_of_last_byte() const;
 
   // Records (a marker line and the line after it) whose detail line ended.
   std::uint64_t records() const { return records_; }
   // The last line ended was a marker line, so the next line is a detail line.
-  bool awaiting_detail() const { return awaiting_detail_; }
+  bool awaiting_detail() const { return rules_.awaiting_detail(); }
   // The last line ended, and whether it was a detail line; its marker line's
   // number. Lines are held to kHeldBytes bytes.
   static constexpr std::size_t kHeldBytes = 65536;
@@ -47,10 +50,8 @@ class LineReplay {
  private:
   void EndLine();
 
+  LineRules rules_;
   std::uint64_t lines_ = 0;
-  bool in_line_ = false;
-  bool after_lf_ = false;
-  bool after_line_end_ = false;
   bool saw_lf_ = false;
   std::uint64_t cr_line_ends_ = 0;
   std::string line_;
@@ -58,7 +59,6 @@ class LineReplay {
   std::string last_line_;
   std::size_t last_length_ = 0;
   bool last_was_detail_ = false;
-  bool awaiting_detail_ = false;
   std::uint64_t marker_line_ = 0;
   std::uint64_t records_ = 0;
 };

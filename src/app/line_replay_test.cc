@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "log/caller_log.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -19,10 +19,7 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
   platform::FakePlatform os;
   os.AddFile("/bbs/callers.log", bytes);
   RunContext run(os);
-  FileChannel& channel = OpenForInput(run, "callers.log", 1);
-  std::vector<std::string> lines;
-  while (!InputAtEnd(channel)) lines.push_back(ReadLine(run, channel).bytes());
-  return lines;
+  return model::ReadLinesToEnd(run, OpenForInput(run, "callers.log", 1));
 }
 
 // Any mix of line ends, LF runs and NUL bytes, fed in pieces of any size,

@@ -39,8 +39,9 @@ class CollectedBytes {
   std::string bytes_;
 };
 
-// The next byte other than NUL: NUL bytes are ignored wherever they stand,
-// between fields and line ends as much as inside fields.
+// The next byte other than NUL, inside a value: NUL bytes are dropped there.
+// Where a field's first byte is looked for, at the separator step and after
+// a CR, a NUL is a byte like any other.
 int TakeFieldByte(FileChannel& channel, CallSite site) {
   int byte = TakeByte(channel, site);
   while (byte == kNul) byte = TakeByte(channel, site);
@@ -56,14 +57,15 @@ bool LooksPastLineEnd(const FileChannel& channel) {
 // After a CR that ends a field: an LF directly after it belongs to the line end.
 void FinishLineEnd(FileChannel& channel, CallSite site) {
   if (!LooksPastLineEnd(channel)) return;
-  const int next = TakeFieldByte(channel, site);
+  const int next = TakeByte(channel, site);
   if (next != kLf && next != kNoByte) PutBack(channel);
 }
 
-// The first byte of a field other than a space; 62 when the data end first.
+// The first byte of a field other than a space, a NUL included; 62 when the
+// data end first.
 int FirstByte(FileChannel& channel, CallSite site) {
-  int byte = TakeFieldByte(channel, site);
-  while (byte == kSpace) byte = TakeFieldByte(channel, site);
+  int byte = TakeByte(channel, site);
+  while (byte == kSpace) byte = TakeByte(channel, site);
   if (byte == kNoByte) Raise(ErrorCode::kInputPastEndOfFile, site);
   return byte;
 }
@@ -71,8 +73,8 @@ int FirstByte(FileChannel& channel, CallSite site) {
 // After a quoted field and after a number that ended at a space: up to and
 // including the comma or line end, or up to the next field's first byte.
 void SkipSeparator(FileChannel& channel, CallSite site) {
-  int byte = TakeFieldByte(channel, site);
-  while (byte == kSpace) byte = TakeFieldByte(channel, site);
+  int byte = TakeByte(channel, site);
+  while (byte == kSpace) byte = TakeByte(channel, site);
   if (byte == kComma || byte == kNoByte) return;
   if (byte == kCr) {
     FinishLineEnd(channel, site);
@@ -103,7 +105,7 @@ void ReadUnquoted(FileChannel& channel, int byte, CollectedBytes& collected, Cal
       after_lf = false;
     } else if (byte == kLf) {
       after_lf = true;
-    } else {
+    } else if (byte != kNul) {
       collected.Add(byte, site);
       after_lf = false;
     }
@@ -153,7 +155,7 @@ std::int16_t ReadIntegerField(RunContext& run, FileChannel& channel, CallSite si
         break;
       }
       after_lf = false;
-    } else {
+    } else if (byte != kNul) {
       // An LF is part of the number: ParseNumber reads it as a blank.
       collected.Add(byte, site);
       after_lf = byte == kLf;

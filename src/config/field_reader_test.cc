@@ -80,11 +80,16 @@ TEST(ReadFieldTest, TextFields) {
       {"A\"B\"C,D", {"A\"B\"C", "D"}},
       {"\t\"AB\"CD,E", {"AB", "E"}},
       {"\t\"AB,C", {"AB", "C"}},
-      // NUL bytes are ignored wherever they stand.
+      // NUL bytes are dropped inside a value. Where a field's first byte is
+      // looked for, after a CR and at the separator step, a NUL is a byte
+      // like any other: it begins an unquoted field.
       {"A\0B,\"C\0D\"\r\n\0E"s, {"AB", "CD", "E"}},
-      {"\"A\"\0\r\0\nB\0 \0\r\0\n\0 \0\"C,D\""s, {"A", "B", "C,D"}},
-      {"A\r\n\0"s, {"A"}},
-      {"\0\0"s, {}},
+      {"\"A\"\0\r\0\nB\0 \0\r\0\n\0 \0\"C,D\""s, {"A", "", "B", "C", "D\""}},
+      {"A\r\n\0"s, {"A", ""}},
+      {"\0\0"s, {""}},
+      {"  \0\"Title, x\",5"s, {"Title", "x\"", "5"}},
+      {"\"A\"\0,B"s, {"A", "", "B"}},
+      {"A\r\0\nB"s, {"A", "B"}},
       // The data end at the first 0x1A.
       {"A\x1A,B\r\n", {"A"}},
       {"\"A\x1A\"B", {"A"}},
@@ -112,6 +117,8 @@ TEST(ReadFieldTest, IntegerFields) {
       {"1\n2\r\n3", {12, 3}, kInputPastEnd},
       {"1\n\r2\r3", {12, 3}, kInputPastEnd},
       {"1\0002,3"s, {12, 3}, kInputPastEnd},
+      {"\0"s, {0}, kInputPastEnd},
+      {" \0\0 7,8"s, {0, 7, 8}, kInputPastEnd},
       {"\"5\",6", {0, 6}, kInputPastEnd},
       {"1E1\t,&H14", {10, 20}, kInputPastEnd},
       {"21\0325", {21}, kInputPastEnd},

@@ -9,6 +9,8 @@
 
 #include "log/block_marks.h"
 #include "log/caller_log.h"
+#include "model/caller_log_model.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -93,7 +95,7 @@ std::string LinesOf(const std::string& log, BlockKernel kernel) {
   FileChannel& channel = OpenForInput(run, "callers.log", 1);
   std::string lines;
   try {
-    while (!InputAtEnd(channel)) lines += ReadLine(run, channel, kernel).bytes() + "|";
+    while (!InputAtEnd(channel)) lines += model::ReadLine(run, channel, kernel).bytes() + "|";
   } catch (const RunTimeError& error) {
     lines += "error " + std::to_string(error.number());
   }
@@ -189,15 +191,19 @@ TEST(BlockKernelTest, RecordsOnTheEdgesOfBlocks) {
   }
 }
 
-TEST(BlockKernelTest, EveryKernelReadsEveryLogAlike) {
-  const std::vector<std::string> logs = Logs();
-  const BlockKernel portable = PortableBlockKernel();
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    const std::string scan = ScanResult(logs[i], portable);
-    const std::string lines = LinesOf(logs[i], portable);
+// Each kernel reads each log as the reference model does, so that a fault
+// that all of them share shows as well as one of a single kernel.
+TEST(BlockKernelTest, EveryKernelReadsEveryLogAsTheModelDoes) {
+  for (const std::string& log : Logs()) {
+    const model::ModelScan scan = model::ModelScanOf(log, LogSource::kFile, 20);
+    std::string scanned =
+        scan.error ? "error " + std::to_string(static_cast<int>(*scan.error)) + "; " : "";
+    for (const std::string& entry : scan.kept) scanned += entry + "|";
+    std::string lines;
+    for (const std::string& line : model::ModelLines(log)) lines += line + "|";
     for (const BlockKernel kernel : BlockKernelsOfThisProcessor()) {
-      EXPECT_EQ(ScanResult(logs[i], kernel), scan) << "log " << i;
-      EXPECT_EQ(LinesOf(logs[i], kernel), lines) << "log " << i;
+      EXPECT_EQ(ScanResult(log, kernel), scanned) << testing::PrintToString(log);
+      EXPECT_EQ(LinesOf(log, kernel), lines) << testing::PrintToString(log);
     }
   }
 }

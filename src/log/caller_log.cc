@@ -32,13 +32,4 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
   ScanCallerLog(run, channel, callers, FastestBlockKernel());
 }
 
-HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site) {
-  return ReadLine(run, channel, FastestBlockKernel(), site);
-}
-
-HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel, CallSite site) {
-  LineReader reader(run.memory, channel, kernel, site);
-  return HeldText(run.memory, std::string(reader.ReadLine()), site);
-}
-
 }  // namespace brindlex

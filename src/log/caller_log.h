@@ -3,11 +3,9 @@
 #define BRINDLEX_LOG_CALLER_LOG_H_
 
 #include "log/block_marks.h"
-#include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 #include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
-#include "runtime/text_memory.h"
 
 namespace brindlex {
 
@@ -18,13 +16,6 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
 // The same, with the marks of each block made by the kernel given.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    BlockKernel kernel);
-
-// The next line, without its line end. Raises 62 when no byte of data
-// remains, 14 when the line does not fit in text memory, and the errors of a
-// refused read, all at the site.
-HeldText ReadLine(RunContext& run, FileChannel& channel, CallSite site = CallSite());
-HeldText ReadLine(RunContext& run, FileChannel& channel, BlockKernel kernel,
-                  CallSite site = CallSite());
 
 }  // namespace brindlex
 

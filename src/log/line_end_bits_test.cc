@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/caller_log.h"
+#include "model/read_line.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
@@ -20,10 +21,7 @@ std::vector<std::string> ReadAllLines(std::string log) {
   platform::FakePlatform os;
   RunContext run(os);
   os.AddFile("/bbs/callers.log", std::move(log));
-  FileChannel& channel = OpenForInput(run, "callers.log", 1);
-  std::vector<std::string> lines;
-  while (!InputAtEnd(channel)) lines.push_back(ReadLine(run, channel).bytes());
-  return lines;
+  return model::ReadLinesToEnd(run, OpenForInput(run, "callers.log", 1));
 }
 
 TEST(LineEndBitsTest, CrsAnywhereInTheBlock) {

@@ -89,21 +89,23 @@ bool IsMarkerAt(const char* bytes) {
 
 }  // namespace
 
-bool IsMarkerLine(std::string_view line) {
-  return line.size() >= kMarkerLength &&
-         std::memcmp(line.data(), kMarker.data(), kMarkerLength) == 0;
-}
-
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
     : memory_(memory),
       channel_(channel),
       // A character device's one-byte buffer is no block for a vector kernel.
       kernel_(channel.buffer.size() == kDiskBufferSize ? kernel : PortableBlockKernel()),
-      site_(site) {
+      site_(site),
+      device_(channel.character_device) {
   // The block already buffered is marked up to where its data end.
   if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
     holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
+}
+
+bool LineReader::TakeDeviceEnd() {
+  channel_.limit = ++channel_.position;
+  channel_.end_met = true;
+  return true;
 }
 
 bool LineReader::SeeBlock(const char* data, std::size_t n) {
@@ -153,7 +155,7 @@ template <typename Line>
 void LineReader::ReadWhole(Line& line, bool after_lf) {
   for (;;) {
     memory_.Require(2 * line.size(), site_);
-    if (AtEnd()) return;  // the data end in the middle of the line
+    if (NoByteLeft()) return;  // the data end in the middle of the line
     const std::string_view data(channel_.buffer.data() + channel_.position,
                                 channel_.limit - channel_.position);
     if (after_lf && data.front() == kCr) {
@@ -178,15 +180,17 @@ void LineReader::ReadWhole(Line& line, bool after_lf) {
       continue;
     }
     memory_.Require(2 * line.size(), site_);
-    if (!AtEnd() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+    if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
     return;
   }
 }
 
-bool LineReader::SkipOneLine() {
+bool LineReader::SkipToRecordByRule(std::string_view& detail) {
   MeasuredLine line;
   ReadWhole(line);
-  return IsMarkerLine(line.head());
+  if (!IsMarkerLine(line.head())) return false;
+  detail = ReadLine();
+  return true;
 }
 
 // A line that goes on past a block without a NUL whose last byte is no LF
@@ -194,7 +198,7 @@ bool LineReader::SkipOneLine() {
 // ends it in the next block follows no LF and is not that block's last byte;
 // otherwise the rule goes on with the line from where it stands.
 std::string_view LineReader::ReadLineByRule() {
-  if (AtEnd()) Raise(ErrorCode::kInputPastEndOfFile, site_);
+  if (NoByteLeft()) Raise(ErrorCode::kInputPastEndOfFile, site_);
   return ReadLineByRule(BitAtOrPast(marks_.cr, channel_.position));
 }
 
@@ -210,7 +214,7 @@ std::string_view LineReader::ReadLineByRule(std::size_t cr_at_or_past) {
   std::memcpy(edge_line_.data(), bytes + start, first);
   channel_.position = channel_.limit;
   memory_.Require(2 * first, site_);
-  if (AtEnd()) return {edge_line_.data(), first};
+  if (NoByteLeft()) return {edge_line_.data(), first};
   const std::size_t cr = InPlaceLineEnd(0);
   if (cr == kNone) return ReadLineWhole(first);
   std::memcpy(edge_line_.data() + first, channel_.buffer.data(), cr);
@@ -226,99 +230,97 @@ std::string_view LineReader::ReadLineWhole(std::size_t taken) {
   return line_;
 }
 
-// The lines of a block up to its next marker line are taken without a walk:
-// a marker line starts with "C", so only the "C"s of the block's marks need a
-// look. A "C" after the reader's position starts a line when the CR before
-// it (an LF between them, or not) ends a line, which it does unless an LF
-// stands right before it. The
-// lines before it lie whole in the block; with twice a block free in text
-// memory none of them can fail for room. Whatever the marks cannot settle
-// (a NUL, an LF before a CR, a line that goes on into the next block) is
-// read by the rule, one line, from that line's start.
+// The lines of a block up to its next marker line are taken without a walk
+// of their bytes, from the block's marks; whatever the marks cannot settle (a
+// NUL, an LF before a CR, a line that goes on into the next block) is read by
+// the rule, one line, from that line's start. With twice a block free in text
+// memory none of the lines that lie whole in the block can fail for room.
 bool LineReader::SkipToRecord(std::string_view& detail) {
-  // A marker line read by the rule: its detail line is read as ReadLine reads it.
-  const auto marker_by_rule = [this, &detail] {
-    if (!SkipOneLine()) return false;
-    detail = ReadLine();
-    return true;
-  };
   for (;;) {
-    if (holds_nul_ || memory_.Free() < 2 * kDiskBufferSize) return marker_by_rule();
-    const char* const bytes = channel_.buffer.data();
-    const std::size_t limit = channel_.limit;
-    std::size_t start = channel_.position;  // a line start, below the limit
-    bool goes_on = false;  // the line at start is no marker line and goes on past the block
-    for (;;) {
-      if (bytes[start] != 'C' || start + kMarkerLength > limit || !IsMarkerAt(bytes + start)) {
-        if (bytes[start] == 'C' && start + kMarkerLength > limit) break;
-        // The next marker line's start: a "C" that begins "CALLER #" (or may,
-        // when the block ends before its 8 bytes) right after a CR, or a CR
-        // LF, that ends a line. A CR ends a line unless an LF stands right
-        // before it; start is a line start at or before the line of that CR,
-        // so "right before" never looks past start, and a CR at start with an
-        // LF before it is left to the rule.
-        std::size_t next = BitAtOrPast(marks_.c, start + 1);
-        bool unsure = false;
-        for (; next < limit; next = BitAtOrPast(marks_.c, next + 1)) {
-          if (next + kMarkerLength <= limit && !IsMarkerAt(bytes + next)) continue;
-          std::size_t cr = next - 1;
-          if (bytes[cr] != kCr) {
-            if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
-            cr = next - 2;
-          }
-          unsure = !EndsLine(bytes, cr, start);
-          break;
-        }
-        if (unsure) break;
-        if (next < limit) {
-          start = next;
-          if (start + kMarkerLength > limit) break;
-        } else {
-          // No marker line starts in the rest of the block.
-          const std::size_t last = LastCr(start, limit);
-          if (last == kNone) {
-            goes_on = true;
-            break;
-          }
-          if (!EndsLine(bytes, last, start)) break;
-          if (last + 1 == limit) {
-            // The byte after the CR is in the next block: the rule reads the
-            // line that the CR ends, from its start.
-            const std::size_t before = LastCr(start, last);
-            if (before != kNone && EndsLine(bytes, before, start)) start = AfterLineEnd(before);
-            break;
-          }
-          start = AfterLineEnd(last);
-          if (start == limit) {
-            channel_.position = start;
-            return false;
-          }
-          goes_on = true;
-          break;
-        }
-      }
-      // A marker line starts at start.
-      const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
-      if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) break;
-      // The detail line, in place when it lies whole in the block (its room
-      // needs no check: it is shorter than a block); its CR is the next one.
-      const std::size_t line = AfterLineEnd(cr);
-      const std::size_t line_cr = BitAtOrPast(marks_.cr, cr + 1);
-      if (line_cr + 1 < limit && EndsLine(bytes, line_cr, line)) {
-        channel_.position = AfterLineEnd(line_cr);
-        detail = {bytes + line, line_cr - line};
-      } else {
-        channel_.position = line;
-        detail = line < limit ? ReadLineByRule(line_cr) : ReadLine();
-      }
-      return true;
+    if (holds_nul_ || device_ || memory_.Free() < 2 * kDiskBufferSize) {
+      return SkipToRecordByRule(detail);
     }
-    if (!goes_on) {
-      channel_.position = start;
-      return marker_by_rule();
+    const Walk walk = WalkToMarkerLine(channel_.position);
+    switch (walk.stop) {
+      case Walk::Stop::kMarkerLine: return TakeRecordAt(walk.at, detail);
+      case Walk::Stop::kByRule: channel_.position = walk.at; return SkipToRecordByRule(detail);
+      case Walk::Stop::kBlockDone: channel_.position = walk.at; return false;
+      case Walk::Stop::kGoesOn:
+        if (!TakeLineGoingOn(walk.at)) return false;
+        break;
     }
-    if (!TakeLineGoingOn(start)) return false;
   }
+}
+
+// A marker line starts with "C", so only the "C"s of the block's marks need a
+// look. A "C" after `start` starts a line when the CR right before it, or
+// before an LF right before it, ends a line, which it does unless an LF
+// stands right before that CR. `start` is a line start at or before the line
+// of that CR, so "right before" never looks past `start`, and a CR at
+// `start` with an LF before it is left to the rule.
+LineReader::Walk LineReader::WalkToMarkerLine(std::size_t start) const {
+  const char* const bytes = channel_.buffer.data();
+  const std::size_t limit = channel_.limit;
+  if (bytes[start] == 'C') {
+    if (start + kMarkerLength > limit) return {Walk::Stop::kByRule, start};
+    if (IsMarkerAt(bytes + start)) return {Walk::Stop::kMarkerLine, start};
+  }
+  for (std::size_t next = BitAtOrPast(marks_.c, start + 1); next < limit;
+       next = BitAtOrPast(marks_.c, next + 1)) {
+    // A "C" that begins "CALLER #", or may, when the block ends before its 8 bytes.
+    if (next + kMarkerLength <= limit && !IsMarkerAt(bytes + next)) continue;
+    std::size_t cr = next - 1;
+    if (bytes[cr] != kCr) {
+      if (bytes[cr] != kLf || next < start + 2 || bytes[next - 2] != kCr) continue;
+      cr = next - 2;
+    }
+    if (!EndsLine(bytes, cr, start)) return {Walk::Stop::kByRule, start};
+    return {next + kMarkerLength > limit ? Walk::Stop::kByRule : Walk::Stop::kMarkerLine, next};
+  }
+  return WalkToBlockEnd(start);
+}
+
+// No marker line starts after `start` in the block: its lines are taken up to
+// the last CR, when that ends a line and is not the block's last byte (the
+// look at the byte after it would need a read).
+LineReader::Walk LineReader::WalkToBlockEnd(std::size_t start) const {
+  const char* const bytes = channel_.buffer.data();
+  const std::size_t limit = channel_.limit;
+  const std::size_t last = LastCr(start, limit);
+  if (last == kNone) return {Walk::Stop::kGoesOn, start};
+  if (!EndsLine(bytes, last, start)) return {Walk::Stop::kByRule, start};
+  if (last + 1 == limit) {
+    // The rule reads the line that this CR ends, from its start.
+    const std::size_t before = LastCr(start, last);
+    return {Walk::Stop::kByRule,
+            before != kNone && EndsLine(bytes, before, start) ? AfterLineEnd(before) : start};
+  }
+  const std::size_t after = AfterLineEnd(last);
+  return {after == limit ? Walk::Stop::kBlockDone : Walk::Stop::kGoesOn, after};
+}
+
+// The marker line at `start` and its detail line, in place when each lies
+// whole in the block (the detail line's room then needs no check: it is
+// shorter than a block); its CR is the next one. Otherwise the rule reads on
+// from the line that the marks cannot settle.
+bool LineReader::TakeRecordAt(std::size_t start, std::string_view& detail) {
+  const char* const bytes = channel_.buffer.data();
+  const std::size_t limit = channel_.limit;
+  const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
+  if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) {
+    channel_.position = start;
+    return SkipToRecordByRule(detail);
+  }
+  const std::size_t line = AfterLineEnd(cr);
+  const std::size_t line_cr = BitAtOrPast(marks_.cr, cr + 1);
+  if (line_cr + 1 < limit && EndsLine(bytes, line_cr, line)) {
+    channel_.position = AfterLineEnd(line_cr);
+    detail = {bytes + line, line_cr - line};
+  } else {
+    channel_.position = line;
+    detail = line < limit ? ReadLineByRule(line_cr) : ReadLine();
+  }
+  return true;
 }
 
 // As the rule reads it: the room is checked before each refill and at the
@@ -348,7 +350,7 @@ bool LineReader::TakeLineGoingOn(std::size_t start) {
     memory_.Require(2 * length, site_);
     channel_.position = cr + 1;
     if (cr + 1 == channel_.limit) {
-      if (!AtEnd() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+      if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
       return false;
     }
     if (bytes[cr + 1] == kLf) ++channel_.position;

@@ -16,17 +16,13 @@
 #include <string_view>
 
 #include "log/block_marks.h"
+#include "log/line_rules.h"
 #include "runtime/byte_source.h"
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
 #include "runtime/text_memory.h"
 
 namespace brindlex {
-
-inline constexpr std::string_view kMarker = "CALLER #";
-
-// The marker test: the first 8 bytes of the line are exactly "CALLER #".
-bool IsMarkerLine(std::string_view line);
 
 class LineReader final : private BlockObserver {
  public:
@@ -38,8 +34,15 @@ class LineReader final : private BlockObserver {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // True when no byte of data remains; consumes nothing.
-  bool AtEnd() { return channel_.position >= channel_.limit && !Fill(); }
+  // The scan's end test, where the next line would start: true when no byte
+  // of data remains. On a channel with the character-device mark a 0x1A
+  // there is taken, and the data have ended (as Ctrl+Z ends a log typed at a
+  // terminal); anywhere else it is an ordinary byte there. Consumes nothing
+  // else.
+  bool AtEnd() {
+    if (NoByteLeft()) return true;
+    return device_ && channel_.buffer[channel_.position] == kEndOfFileByte && TakeDeviceEnd();
+  }
 
   // The next line, without its line end: in place in the buffer, or in the
   // reader's own storage; valid until the next read. Raises 62 when no byte
@@ -91,6 +94,13 @@ class LineReader final : private BlockObserver {
     return at < kDiskBufferSize ? at : kNone;
   }
 
+  static constexpr char kEndOfFileByte = '\x1A';
+
+  // True when no byte of data remains; consumes nothing. Inside a line, and
+  // where a detail line starts, this is the end test.
+  bool NoByteLeft() { return channel_.position >= channel_.limit && !Fill(); }
+  // Takes the 0x1A at the position of a character device: the data end.
+  bool TakeDeviceEnd();
   bool SeeBlock(const char* data, std::size_t n) override;
   // Refills the empty buffer through SeeBlock; false at the end of the data.
   bool Fill();
@@ -127,21 +137,41 @@ class LineReader final : private BlockObserver {
   // stand in edge_line_: the rule goes on with it from the position.
   [[gnu::noinline]] std::string_view ReadLineWhole(std::size_t taken);
   // The one line rule, from the position on, for a line that holds `line`
-  // so far (its last byte an LF when after_lf is set). REQUIRES: !AtEnd()
+  // so far (its last byte an LF when after_lf is set). REQUIRES: !NoByteLeft()
   // for a line that holds nothing yet.
   template <typename Line>
   void ReadWhole(Line& line, bool after_lf = false);
+  // Where a walk of the block's marks from a line start stops.
+  struct Walk {
+    enum class Stop {
+      kMarkerLine,  // a marker line, whose 8 bytes lie in the block, starts at `at`
+      kByRule,      // the marks cannot settle the line at `at`: the rule reads it
+      kGoesOn,      // the line at `at` is no marker line and goes on past the block
+      kBlockDone,   // the lines up to the block's end are taken; `at` is the limit
+    };
+    Stop stop;
+    std::size_t at;
+  };
+  // From `start`, a line start below the limit, to the next marker line's
+  // start, or to where the marks stop settling the lines.
+  Walk WalkToMarkerLine(std::size_t start) const;
+  // The same, when no marker line starts after `start` in the block.
+  Walk WalkToBlockEnd(std::size_t start) const;
+  // SkipToRecord from the marker line at `start`.
+  bool TakeRecordAt(std::size_t start, std::string_view& detail);
+  // SkipToRecord of one line by the rule, measured only, and, when it is a
+  // marker line, its detail line.
+  bool SkipToRecordByRule(std::string_view& detail);
   // Takes the rest of the line from `start`, no marker line, which goes on
   // past the block; true when the reader then stands at a line start in a
   // block that holds more data.
   bool TakeLineGoingOn(std::size_t start);
-  // One line by the rule, measured only; true when it is a marker line.
-  bool SkipOneLine();
 
   TextMemory& memory_;
   FileChannel& channel_;
   BlockKernel kernel_;
   CallSite site_;
+  bool device_;  // the channel has the character-device mark
   BlockMarks marks_;
   bool alarm_ = false;      // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
   bool holds_nul_ = false;  // the block's data hold a NUL byte

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "log/caller_log.h"
+#include "model/read_line.h"
 #include "platform/fake/faults.h"
 #include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
@@ -18,6 +18,7 @@ namespace {
 using platform::Condition;
 using platform::FakePlatform;
 
+using model::ReadLine;
 using testing::ErrorOf;
 
 // A caller log open for reading on channel 1 of a run on the fake platform.
@@ -32,11 +33,7 @@ class OpenLog {
   RunContext& run() { return run_; }
   FileChannel& channel() { return *channel_; }
 
-  std::vector<std::string> ReadAllLines() {
-    std::vector<std::string> lines;
-    while (!InputAtEnd(*channel_)) lines.push_back(ReadLine(run_, *channel_).bytes());
-    return lines;
-  }
+  std::vector<std::string> ReadAllLines() { return model::ReadLinesToEnd(run_, *channel_); }
 
  private:
   FakePlatform os_;

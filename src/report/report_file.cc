@@ -20,10 +20,6 @@ FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite 
   FileChannel& channel =
       OpenChannel(run, report_file, OpenRequest{kReportChannel, ChannelMode::kOutput, true}, site);
   channel.cut_pending = !channel.character_device;
-  RunContext* context = &run;
-  channel.complete = [context](FileChannel& open, CallSite close_site) {
-    CompleteOutput(*context, open, close_site);
-  };
   return channel;
 }
 

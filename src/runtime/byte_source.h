@@ -6,7 +6,6 @@
 #define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 
 #include <cstddef>
-#include <string_view>
 
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
@@ -50,18 +49,6 @@ inline int TakeByte(FileChannel& channel, CallSite site = CallSite()) {
 // it again. REQUIRES: the last take delivered a byte.
 inline void PutBack(FileChannel& channel) {
   --channel.position;
-}
-
-// The data bytes already buffered from the position on, after refilling an
-// empty buffer; empty once the data have ended. Consume() takes them.
-inline std::string_view BufferedData(FileChannel& channel, CallSite site = CallSite()) {
-  if (channel.position >= channel.limit && !FillBuffer(channel, site)) return {};
-  return {channel.buffer.data() + channel.position, channel.limit - channel.position};
-}
-
-// Takes n bytes of what BufferedData() showed. REQUIRES: n <= its size.
-inline void Consume(FileChannel& channel, std::size_t n) {
-  channel.position += n;
 }
 
 // Bytes fetched from the operating system that no take has delivered yet:

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/channel_writer.h"
 #include "runtime/condition_errors.h"
 #include "runtime/device_name.h"
 #include "runtime/file_name.h"
@@ -243,9 +244,11 @@ void ReleaseChannel(RunContext& run, int number) {
 void CloseChannel(RunContext& run, int number, CallSite site) {
   FileChannel* channel = run.channels.Find(number);
   if (channel == nullptr) return;
-  if (channel->complete) {
-    // A channel is never left half closed: when completing its output
-    // raises, the file is still released before the error goes on.
+  if (channel->mode == ChannelMode::kOutput) {
+    // What the buffer still holds (and a pending cut) is written first,
+    // raising at the site of the close; no line end is added. A channel is
+    // never left half closed: when that raises, the file is still released
+    // before the error goes on.
     struct ReleaseOnError {
       RunContext& run;
       int number;
@@ -254,7 +257,7 @@ void CloseChannel(RunContext& run, int number, CallSite site) {
         if (!done) ReleaseChannel(run, number);
       }
     } guard{run, number};
-    channel->complete(*channel, site);
+    CompleteOutput(run, *channel, site);
     guard.done = true;
   }
   const bool character_device = channel->character_device;

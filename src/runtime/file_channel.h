@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "runtime/call_site.h"
 
 namespace brindlex {
 
@@ -49,10 +47,6 @@ struct FileChannel {
   // Writing side.
   std::uint8_t column = 0;   // bytes since the last CR, those below 0x20 not counted; modulo 256
   bool cut_pending = false;  // the file is cut to zero length before its first write
-  // Writes what the buffer still holds (and a pending cut) when the channel
-  // is closed, raising at the site of the close; set by whoever opened the
-  // channel for writing. The channel never inserts a line end of its own.
-  std::function<void(FileChannel&, CallSite)> complete;
 };
 
 // At most one record per channel number, 1 to 255.

@@ -9,6 +9,7 @@ std::string_view CallName(Call call) {
     case Call::kTerminalColumns: return "TerminalColumns";
     case Call::kLocaleIsCp437: return "LocaleIsCp437";
     case Call::kWriteStandardOutput: return "WriteStandardOutput";
+    case Call::kShellPath: return "ShellPath";
     case Call::kIgnoreBreak: return "IgnoreBreak";
     case Call::kRestoreBreak: return "RestoreBreak";
     case Call::kWaitForKey: return "WaitForKey";

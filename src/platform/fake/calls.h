@@ -1,9 +1,13 @@
-// The kinds of Platform call, for the fault injector and the call recorder
-// that wrap a platform in tests.
+// The kinds of Platform call, and what one call did, for the wrappers that
+// look at the calls of a platform in tests (fake/intercept.h).
 #ifndef BRINDLEX_PLATFORM_FAKE_CALLS_H_
 #define BRINDLEX_PLATFORM_FAKE_CALLS_H_
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace brindlex::platform {
 
@@ -14,6 +18,7 @@ enum class Call {
   kTerminalColumns,
   kLocaleIsCp437,
   kWriteStandardOutput,
+  kShellPath,
   kIgnoreBreak,
   kRestoreBreak,
   kWaitForKey,
@@ -41,6 +46,21 @@ inline constexpr int kCallKinds = static_cast<int>(Call::kClose) + 1;
 
 // "OpenForReading".
 std::string_view CallName(Call call);
+
+// One call: its kind, what it concerns, and what it reported.
+struct RecordedCall {
+  Call call = Call::kRead;
+  // The host path the call named (HostPath: the one it found; DevicePath:
+  // the one it gave; Environment: the name; QueryDrive and CurrentDirectory:
+  // the drive, "C:"); for a call on a handle, the path the handle was opened
+  // by ("" for a standard stream and for calls without a path).
+  std::string path;
+  Handle handle = kNoHandle;  // the handle it was on, or the one an open gave
+  std::size_t size = 0;       // Read: the bytes asked for; Write, WriteStandardOutput: given
+  std::size_t done = 0;       // Read: the bytes got; Write, WriteStandardOutput: stored
+  // What a call that reports a Condition reported (kOk for the others).
+  Condition result = Condition::kOk;
+};
 
 }  // namespace brindlex::platform
 

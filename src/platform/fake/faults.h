@@ -17,12 +17,13 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fake/calls.h"
-#include "platform/platform.h"
+#include "platform/fake/intercept.h"
 
 namespace brindlex::platform {
 
@@ -52,9 +53,9 @@ struct Fault {
   std::size_t stored = 0;
 };
 
-class FaultInjector final : public Platform {
+class FaultInjector final : public CallInterceptor {
  public:
-  explicit FaultInjector(Platform& inner) : inner_(inner) {}
+  explicit FaultInjector(Platform& inner) : CallInterceptor(inner) {}
 
   void Add(Fault fault) { faults_.push_back(std::move(fault)); }
   // The n-th call of this kind fails.
@@ -68,45 +69,13 @@ class FaultInjector final : public Platform {
   // Calls of this kind so far.
   int Count(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
 
-  std::optional<std::string> Environment(std::string_view name) override;
-  bool IsTerminal(StandardStream stream) override;
-  int TerminalColumns() override;
-  bool LocaleIsCp437() override;
-  bool WriteStandardOutput(std::string_view bytes) override;
-  void IgnoreBreak() override;
-  void RestoreBreak() override;
-  void WaitForKey() override;
-  std::uint16_t BuildNumber() override;
-  Condition CurrentDrive(Drive* drive) override;
-  Condition QueryDrive(Drive drive) override;
-  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
-                     std::string* host_path) override;
-  std::string DevicePath(HostDevice device, Access access) override;
-  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
-  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
-  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
-  Condition CreateFile(const std::string& host_path) override;
-  Condition ProbeWriting(const std::string& host_path) override;
-  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
-  Condition SetRawMode(Handle handle) override;
-  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
-  ReadResult Read(Handle handle, std::span<char> into) override;
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
-  Condition Truncate(Handle handle) override;
-  Condition Close(Handle handle) override;
-
  private:
-  // Counts the call; the fault that makes it fail, or nullptr.
-  const Fault* Enter(Call call, const std::string& path = {});
-  const Fault* EnterHandle(Call call, Handle handle);
-  Condition Opened(Condition condition, const std::string& path, const OpenedFile& file);
+  // Counts the call; the refusal of the fault that makes it fail.
+  std::optional<Refusal> Refuse(const RecordedCall& call) override;
 
-  Platform& inner_;
   std::vector<Fault> faults_;
   std::array<int, kCallKinds> counts_{};
   std::map<std::pair<Call, std::string>, int> path_counts_;
-  std::map<Handle, std::string> paths_;  // the host path each open handle was opened by
 };
 
 }  // namespace brindlex::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/case_sensitive_host.h"
+#include "platform/unix_host.h"
 
 namespace brindlex::platform {
 namespace {

@@ -6,31 +6,18 @@
 #define BRINDLEX_PLATFORM_FAKE_RECORD_H_
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/fake/calls.h"
-#include "platform/platform.h"
+#include "platform/fake/intercept.h"
 
 namespace brindlex::platform {
 
-struct RecordedCall {
-  Call call = Call::kRead;
-  // The host path the call named; for a call on a handle, the path the handle
-  // was opened by ("" for a standard stream and for calls without a path).
-  std::string path;
-  Handle handle = kNoHandle;
-  std::size_t size = 0;  // Read: the bytes asked for; Write: the bytes given
-  std::size_t done = 0;  // Read: the bytes got; Write: the bytes stored
-  // What a call that reports a Condition reported (kOk for the others).
-  Condition result = Condition::kOk;
-};
-
-class CallRecorder final : public Platform {
+class CallRecorder final : public CallInterceptor {
  public:
-  explicit CallRecorder(Platform& inner) : inner_(inner) {}
+  explicit CallRecorder(Platform& inner) : CallInterceptor(inner) {}
 
   // Every call so far, in order.
   const std::vector<RecordedCall>& Calls() const { return calls_; }
@@ -53,43 +40,11 @@ class CallRecorder final : public Platform {
   static std::string Describe(const RecordedCall& call);
   std::string Describe() const;
 
-  std::optional<std::string> Environment(std::string_view name) override;
-  bool IsTerminal(StandardStream stream) override;
-  int TerminalColumns() override;
-  bool LocaleIsCp437() override;
-  bool WriteStandardOutput(std::string_view bytes) override;
-  void IgnoreBreak() override;
-  void RestoreBreak() override;
-  void WaitForKey() override;
-  std::uint16_t BuildNumber() override;
-  Condition CurrentDrive(Drive* drive) override;
-  Condition QueryDrive(Drive drive) override;
-  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
-                     std::string* host_path) override;
-  std::string DevicePath(HostDevice device, Access access) override;
-  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
-  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
-  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
-  Condition CreateFile(const std::string& host_path) override;
-  Condition ProbeWriting(const std::string& host_path) override;
-  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
-  Condition SetRawMode(Handle handle) override;
-  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
-  ReadResult Read(Handle handle, std::span<char> into) override;
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
-  Condition Truncate(Handle handle) override;
-  Condition Close(Handle handle) override;
-
  private:
-  static RecordedCall Named(Call call, std::string path = {});
-  Condition Record(RecordedCall call);
-  Condition RecordOnHandle(Call kind, Handle handle, Condition result);
+  void Seen(const RecordedCall& call) override { calls_.push_back(call); }
   std::vector<std::string> Files(Call call) const;
 
-  Platform& inner_;
   std::vector<RecordedCall> calls_;
-  std::map<Handle, std::string> paths_;  // the host path each open handle was opened by
 };
 
 }  // namespace brindlex::platform

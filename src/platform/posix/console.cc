@@ -1,4 +1,4 @@
-#include "platform/posix/console.h"
+#include "platform/posix/platform.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -18,7 +18,7 @@ namespace brindlex::platform::posix {
 namespace {
 
 // The terminal behind a handle: /dev/tty and the terminal's own node are
-// one terminal.
+// one terminal. Linux: TIOCGDEV names the terminal behind /dev/tty too.
 std::uint64_t TerminalOf(int fd) {
   unsigned int device = 0;
   if (RetryInterrupted([&] { return ioctl(fd, TIOCGDEV, &device); }) == 0) return device;
@@ -51,23 +51,23 @@ bool IsTerminalDescriptor(int fd) {
          }) == 1;
 }
 
-bool Console::IsTerminal(StandardStream stream) {
+bool PosixPlatform::IsTerminal(StandardStream stream) {
   return IsTerminalDescriptor(stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO);
 }
 
-int Console::TerminalColumns() {
+int PosixPlatform::TerminalColumns() {
   if (!IsTerminalDescriptor(STDOUT_FILENO)) return 0;
   winsize size{};
   if (RetryInterrupted([&] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) != 0) return 0;
   return size.ws_col;
 }
 
-bool Console::LocaleIsCp437() {
+bool PosixPlatform::LocaleIsCp437() {
   if (!locale_is_cp437_) locale_is_cp437_ = QueryLocaleIsCp437();
   return *locale_is_cp437_;
 }
 
-bool Console::WriteStandardOutput(std::string_view bytes) {
+bool PosixPlatform::WriteStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written =
         RetryInterrupted([&] { return write(STDOUT_FILENO, bytes.data(), bytes.size()); });
@@ -77,7 +77,7 @@ bool Console::WriteStandardOutput(std::string_view bytes) {
   return true;
 }
 
-void Console::WaitForKey() {
+void PosixPlatform::WaitForKey() {
   timespec pause{0, 100'000'000};
   RetryInterrupted([&] { return nanosleep(&pause, &pause); });
   RetryInterrupted([] { return tcflush(STDIN_FILENO, TCIFLUSH); });
@@ -105,7 +105,7 @@ void Console::WaitForKey() {
   RetryInterrupted([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &saved); });
 }
 
-Condition Console::SetRawMode(Handle handle) {
+Condition PosixPlatform::SetRawMode(Handle handle) {
   if (!IsTerminalDescriptor(handle) || raw_handles_.contains(handle)) return Condition::kOk;
   const std::uint64_t terminal = TerminalOf(handle);
   if (auto found = raw_terminals_.find(terminal); found != raw_terminals_.end()) {
@@ -129,7 +129,7 @@ Condition Console::SetRawMode(Handle handle) {
   return Condition::kOk;
 }
 
-void Console::ReleaseRawMode(Handle handle) {
+void PosixPlatform::ReleaseRawMode(Handle handle) {
   const auto raw = raw_handles_.find(handle);
   if (raw == raw_handles_.end()) return;
   if (auto terminal = raw_terminals_.find(raw->second); terminal != raw_terminals_.end()) {

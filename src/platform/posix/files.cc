@@ -1,4 +1,4 @@
-#include "platform/posix/files.h"
+#include "platform/posix/platform.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,8 +16,8 @@
 namespace brindlex::platform::posix {
 namespace {
 
-// The kinds of call whose failures are told apart differently.
-enum class Call {
+// The kinds of system call whose errno values are told apart differently.
+enum class FailedSyscall {
   kOpen,            // opening or identifying an existing file
   kCreate,          // creating a new file
   kStandardStream,  // duplicating a standard stream
@@ -46,14 +46,14 @@ bool ParentIsDirectory(const std::string& path) {
          S_ISDIR(status.st_mode);
 }
 
-Condition PosixCondition(Call call, int error_number, const std::string& path = {}) {
+Condition PosixCondition(FailedSyscall call, int error_number, const std::string& path = {}) {
   switch (call) {
-    case Call::kLockProbe:
+    case FailedSyscall::kLockProbe:
       // Any other refusal means the file system cannot lock, so nobody holds a lock.
       return error_number == EWOULDBLOCK ? Condition::kLockConflict : Condition::kOk;
-    case Call::kRead:
+    case FailedSyscall::kRead:
       return error_number == EAGAIN ? Condition::kLockConflict : Condition::kIoError;
-    case Call::kWrite:
+    case FailedSyscall::kWrite:
       switch (error_number) {
         case ENOSPC:
         case EDQUOT:
@@ -62,27 +62,28 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
         case EAGAIN: return Condition::kLockConflict;
         default: return Condition::kIoError;
       }
-    case Call::kOpenDirectory:
-    case Call::kReadDirectory:
+    case FailedSyscall::kOpenDirectory:
+    case FailedSyscall::kReadDirectory:
       switch (error_number) {
         case ENOENT:
         case ENOTDIR:
           // Once open, the directory exists: failing to read it is no answer.
-          return call == Call::kOpenDirectory ? Condition::kPathNotFound : Condition::kIoError;
+          return call == FailedSyscall::kOpenDirectory ? Condition::kPathNotFound
+                                                       : Condition::kIoError;
         case EMFILE:
         case ENFILE: return Condition::kTooManyFiles;
         case EACCES:
         case EPERM: return Condition::kAccessDenied;
         default: return Condition::kIoError;
       }
-    case Call::kStandardStream:
+    case FailedSyscall::kStandardStream:
       switch (error_number) {
         case EMFILE:
         case ENFILE: return Condition::kTooManyFiles;
         default: return Condition::kDeviceUnavailable;
       }
-    case Call::kOpen:
-    case Call::kCreate:
+    case FailedSyscall::kOpen:
+    case FailedSyscall::kCreate:
       switch (error_number) {
         case ENOENT:
           return ParentIsDirectory(path) ? Condition::kFileNotFound : Condition::kPathNotFound;
@@ -98,7 +99,8 @@ Condition PosixCondition(Call call, int error_number, const std::string& path = 
         case ENOTTY: return Condition::kDeviceUnavailable;
         case EAGAIN: return Condition::kLockConflict;  // a lease or a mandatory lock
         case ENOSPC:
-        case EDQUOT: return call == Call::kCreate ? Condition::kDirectoryFull : Condition::kIoError;
+        case EDQUOT:
+          return call == FailedSyscall::kCreate ? Condition::kDirectoryFull : Condition::kIoError;
         default: return Condition::kIoError;
       }
   }
@@ -123,8 +125,9 @@ Condition ProbeLocks(int fd, bool for_writing) {
   struct flock range {};
   range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
   range.l_whence = SEEK_SET;
-  // An open-file-description query sees the locks of every other open,
-  // including record locks; older kernels only know the per-process query.
+  // Linux: an open-file-description query sees the locks of every other
+  // open, including record locks; older kernels only know the per-process
+  // query.
   if (RetryInterrupted([&] { return fcntl(fd, F_OFD_GETLK, &range); }) != 0) {
     range = {};
     range.l_type = static_cast<short>(for_writing ? F_WRLCK : F_RDLCK);
@@ -135,24 +138,9 @@ Condition ProbeLocks(int fd, bool for_writing) {
 
   if (RetryInterrupted([&] { return flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB); }) !=
       0) {
-    return PosixCondition(Call::kLockProbe, errno);
+    return PosixCondition(FailedSyscall::kLockProbe, errno);
   }
   RetryInterrupted([&] { return flock(fd, LOCK_UN); });
-  return Condition::kOk;
-}
-
-}  // namespace
-
-bool CloseDescriptor(int fd) {
-  return close(fd) == 0 || errno == EINTR;
-}
-
-Condition Identify(const std::string& host_path, FileIdentity* identity) {
-  struct stat status {};
-  if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
-    return PosixCondition(Call::kOpen, errno, host_path);
-  }
-  *identity = IdentityOf(status);
   return Condition::kOk;
 }
 
@@ -169,7 +157,7 @@ Condition OpenExisting(const std::string& host_path, Access access, OpenedFile* 
   const int mode = (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
   const int fd =
       RetryInterrupted([&] { return open(host_path.c_str(), waits ? mode : mode | O_NONBLOCK); });
-  if (fd < 0) return PosixCondition(Call::kOpen, errno, host_path);
+  if (fd < 0) return PosixCondition(FailedSyscall::kOpen, errno, host_path);
   struct stat status {};
   if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0) {
     CloseDescriptor(fd);
@@ -193,18 +181,41 @@ Condition OpenExisting(const std::string& host_path, Access access, OpenedFile* 
   return Condition::kOk;
 }
 
-Condition CreateFile(const std::string& host_path) {
+}  // namespace
+
+bool CloseDescriptor(int fd) {
+  return close(fd) == 0 || errno == EINTR;
+}
+
+Condition PosixPlatform::Identify(const std::string& host_path, FileIdentity* identity) {
+  struct stat status {};
+  if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
+    return PosixCondition(FailedSyscall::kOpen, errno, host_path);
+  }
+  *identity = IdentityOf(status);
+  return Condition::kOk;
+}
+
+Condition PosixPlatform::OpenForReading(const std::string& host_path, OpenedFile* file) {
+  return OpenExisting(host_path, Access::kRead, file);
+}
+
+Condition PosixPlatform::OpenForWriting(const std::string& host_path, OpenedFile* file) {
+  return OpenExisting(host_path, Access::kWrite, file);
+}
+
+Condition PosixPlatform::CreateFile(const std::string& host_path) {
   const int fd = RetryInterrupted([&] {
     return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   });
-  if (fd < 0) return PosixCondition(Call::kCreate, errno, host_path);
+  if (fd < 0) return PosixCondition(FailedSyscall::kCreate, errno, host_path);
   return CloseDescriptor(fd) ? Condition::kOk : Condition::kIoError;
 }
 
-Condition ProbeWriting(const std::string& host_path) {
+Condition PosixPlatform::ProbeWriting(const std::string& host_path) {
   struct stat status {};
   if (RetryInterrupted([&] { return stat(host_path.c_str(), &status); }) != 0) {
-    const Condition missing = PosixCondition(Call::kOpen, errno, host_path);
+    const Condition missing = PosixCondition(FailedSyscall::kOpen, errno, host_path);
     if (missing != Condition::kFileNotFound) return missing;
     // A link that names nothing still takes the name: creating the file
     // there fails as CreateFile reports a name in use.
@@ -214,22 +225,22 @@ Condition ProbeWriting(const std::string& host_path) {
     }
     const std::string parent = ParentOf(host_path);
     if (RetryInterrupted([&] { return access(parent.c_str(), W_OK | X_OK); }) != 0) {
-      return PosixCondition(Call::kCreate, errno, host_path);
+      return PosixCondition(FailedSyscall::kCreate, errno, host_path);
     }
     return Condition::kFileNotFound;
   }
   if (S_ISDIR(status.st_mode)) return Condition::kIsDirectory;
   if (IsReadOnlyFile(status)) return Condition::kAccessDenied;
   if (RetryInterrupted([&] { return access(host_path.c_str(), W_OK); }) != 0) {
-    return PosixCondition(Call::kOpen, errno, host_path);
+    return PosixCondition(FailedSyscall::kOpen, errno, host_path);
   }
   return Condition::kOk;
 }
 
-Condition OpenStandardStream(StandardStream stream, OpenedFile* file) {
+Condition PosixPlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {
   const int source = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
   const int fd = RetryInterrupted([&] { return fcntl(source, F_DUPFD_CLOEXEC, 0); });
-  if (fd < 0) return PosixCondition(Call::kStandardStream, errno);
+  if (fd < 0) return PosixCondition(FailedSyscall::kStandardStream, errno);
   struct stat status {};
   if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0) {
     CloseDescriptor(fd);
@@ -249,13 +260,13 @@ namespace {
   if (errno == EINTR) {
     count = RetryInterrupted([&] { return read(handle, into.data(), into.size()); });
   }
-  if (count < 0) return {PosixCondition(Call::kRead, errno), 0};
+  if (count < 0) return {PosixCondition(FailedSyscall::kRead, errno), 0};
   return {Condition::kOk, static_cast<std::size_t>(count)};
 }
 
 }  // namespace
 
-ReadResult Read(Handle handle, std::span<char> into) {
+ReadResult PosixPlatform::Read(Handle handle, std::span<char> into) {
   const ssize_t count = read(handle, into.data(), into.size());
   if (count < 0) [[unlikely]] {
     return ReadAfterFailure(handle, into);
@@ -263,14 +274,14 @@ ReadResult Read(Handle handle, std::span<char> into) {
   return {Condition::kOk, static_cast<std::size_t>(count)};
 }
 
-Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
+Condition PosixPlatform::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t count =
         RetryInterrupted([&] { return write(handle, bytes.data() + done, bytes.size() - done); });
     if (count < 0) {
       *stored = done;
-      return PosixCondition(Call::kWrite, errno);
+      return PosixCondition(FailedSyscall::kWrite, errno);
     }
     if (count == 0) break;
     done += static_cast<std::size_t>(count);
@@ -279,19 +290,26 @@ Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored)
   return done == bytes.size() ? Condition::kOk : Condition::kDiskFull;
 }
 
-Condition Truncate(Handle handle) {
+Condition PosixPlatform::Truncate(Handle handle) {
   struct stat status {};
   if (RetryInterrupted([&] { return fstat(handle, &status); }) != 0) return Condition::kIoError;
   if (!S_ISREG(status.st_mode)) return Condition::kOk;
   if (RetryInterrupted([&] { return ftruncate(handle, 0); }) != 0) {
-    return PosixCondition(Call::kWrite, errno);
+    return PosixCondition(FailedSyscall::kWrite, errno);
   }
   return RetryInterrupted([&] { return lseek(handle, 0, SEEK_SET); }) == 0 ? Condition::kOk
                                                                            : Condition::kIoError;
 }
 
+Condition PosixPlatform::Close(Handle handle) {
+  ReleaseRawMode(handle);
+  // The descriptor is released even when close() reports a failure.
+  return CloseDescriptor(handle) ? Condition::kOk : Condition::kIoError;
+}
+
 Condition DirectoryReadCondition(int error_number, bool opened) {
-  return PosixCondition(opened ? Call::kReadDirectory : Call::kOpenDirectory, error_number);
+  return PosixCondition(opened ? FailedSyscall::kReadDirectory : FailedSyscall::kOpenDirectory,
+                        error_number);
 }
 
 }  // namespace brindlex::platform::posix

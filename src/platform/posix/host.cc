@@ -1,4 +1,4 @@
-#include "platform/posix/host.h"
+#include "platform/posix/platform.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,8 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/case_sensitive_host.h"
-#include "platform/posix/files.h"
+#include "platform/unix_host.h"
 #include "platform/posix/retry.h"
 
 namespace brindlex::platform::posix {
@@ -58,12 +57,12 @@ Condition WorkingDirectory(std::string* host_path) {
 
 }  // namespace
 
-Condition CurrentDrive(Drive* drive) {
+Condition PosixPlatform::CurrentDrive(Drive* drive) {
   *drive = 'C';
   return Condition::kOk;
 }
 
-Condition QueryDrive(Drive drive) {
+Condition PosixPlatform::QueryDrive(Drive drive) {
   if (drive != 'C') return Condition::kDeviceUnavailable;
   struct statvfs status {};
   return RetryInterrupted([&] { return statvfs("/", &status); }) == 0
@@ -71,7 +70,7 @@ Condition QueryDrive(Drive drive) {
              : Condition::kDeviceUnavailable;
 }
 
-Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
+Condition PosixPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
   if (drive != 'C') return Condition::kDeviceUnavailable;
   std::string host_path;
   if (const Condition found = WorkingDirectory(&host_path); found != Condition::kOk) return found;
@@ -79,12 +78,14 @@ Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
   return Condition::kOk;
 }
 
-Condition HostPath(std::span<const PathComponent> components, PathUse use, std::string* host_path) {
+// Drive C: is the only drive.
+Condition PosixPlatform::HostPath(Drive /*drive*/, std::span<const PathComponent> components,
+                                  PathUse use, std::string* host_path) {
   Directories directories;
   return CaseSensitiveHostPath(directories, "/", components, use, host_path);
 }
 
-std::string DevicePath(HostDevice device) {
+std::string PosixPlatform::DevicePath(HostDevice device, Access /*access*/) {
   return UnixDevicePath(device);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/posix/process.h"
+#include "platform/posix/platform.h"
 
 #include <elf.h>
 #include <link.h>
@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -26,7 +28,7 @@ std::uint16_t Fold16(std::span<const unsigned char> bytes) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-// The GNU build-id note of the executable, which the linker derives from the
+// Linux: the GNU build-id note of the executable, which the linker derives from the
 // program's content: the same for every run of one build on any machine.
 std::span<const unsigned char> ExecutableBuildId() {
   std::span<const unsigned char> found;
@@ -66,16 +68,16 @@ std::span<const unsigned char> ExecutableBuildId() {
 
 }  // namespace
 
-Process::Process() {
+PosixPlatform::PosixPlatform() {
   IgnoreSignal(SIGPIPE, nullptr);
   IgnoreSignal(SIGXFSZ, nullptr);
 }
 
-Process::~Process() {
+PosixPlatform::~PosixPlatform() {
   RestoreBreak();
 }
 
-std::optional<std::string> Process::Environment(std::string_view name) {
+std::optional<std::string> PosixPlatform::Environment(std::string_view name) {
   if (environ == nullptr) return std::nullopt;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -86,19 +88,19 @@ std::optional<std::string> Process::Environment(std::string_view name) {
   return std::nullopt;
 }
 
-void Process::IgnoreBreak() {
+void PosixPlatform::IgnoreBreak() {
   if (break_ignored_) return;
   IgnoreSignal(SIGINT, &saved_break_);
   break_ignored_ = true;
 }
 
-void Process::RestoreBreak() {
+void PosixPlatform::RestoreBreak() {
   if (!break_ignored_) return;
   sigaction(SIGINT, &saved_break_, nullptr);
   break_ignored_ = false;
 }
 
-std::uint16_t Process::BuildNumber() {
+std::uint16_t PosixPlatform::BuildNumber() {
   if (!build_number_) {
     const std::span<const unsigned char> build_id = ExecutableBuildId();
     const std::string_view version = BRINDLEX_VERSION;

@@ -1,10 +1,9 @@
-#include "platform/posix/serial.h"
+#include "platform/posix/platform.h"
 
 #include <termios.h>
 
 #include <cstddef>
 
-#include "platform/posix/console.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/termios.h"
 
@@ -34,7 +33,7 @@ speed_t SpeedOf(int bits_per_second) {
 
 }  // namespace
 
-Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) {
+Condition PosixPlatform::ConfigureSerialLine(Handle handle, const SerialSettings& settings) {
   if (!IsTerminalDescriptor(handle)) return Condition::kOk;
   termios line{};
   if (RetryInterrupted([&] { return tcgetattr(handle, &line); }) != 0) return Condition::kIoError;
