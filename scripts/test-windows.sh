@@ -72,4 +72,13 @@ for member in brindlex.exe brindlex.txt README.md LICENSE.txt brindlex-event.cmd
   board/brindlex.dat board/callers.log; do
   grep -q "/$member\$" <<<"$listing" || { echo "$zip lacks $member" >&2; exit 1; }
 done
+# The zip's manual is the Windows one (tests/manuals_test.sh checks the source's two).
+for term in /dev/ cron fcntl /usr/share; do
+  if grep -qF -- "$term" "$build/windows-package/brindlex.txt"; then
+    echo "the zip's brindlex.txt names $term" >&2
+    exit 1
+  fi
+done
+grep -q 'schtasks /Create' "$build/windows-package/brindlex.txt" ||
+  { echo "the zip's brindlex.txt has no schtasks example" >&2; exit 1; }
 echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the licence, the board, the event script"
