@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/unix_host.h"
 #include "platform/posix/retry.h"
+#include "platform/unix_host.h"
 
 namespace brindlex::platform::posix {
 namespace {
