@@ -5,12 +5,12 @@
 #   sh brindlex-event.sh BOARD-DIRECTORY [PUBLISHED-COPY]
 #   sh brindlex-event.sh BOARD-DIRECTORY REPORT PUBLISHED-COPY
 #
-# Copy it from /usr/share/doc/brindlex/examples/cron/ (or examples/cron/ of the
-# source tree) to a place of your own, such as $HOME/bin. A crontab(5) entry
-# that rebuilds the report every quarter of an hour and publishes it where the
-# board shows its bulletins (one line):
+# The package installs it as /usr/bin/brindlex-event, which its systemd timer
+# brindlex@BOARD.timer runs (brindlex(1), SCHEDULING). A crontab(5) entry that
+# rebuilds the report every quarter of an hour and publishes it where the
+# board shows its bulletins:
 #
-#   */15 * * * *  sh $HOME/bin/brindlex-event.sh /srv/bbs /srv/bbs/bulletin/lastten.txt
+#   */15 * * * *  /usr/bin/brindlex-event /srv/bbs /srv/bbs/bulletin/lastten.txt
 #
 # brindlex takes no arguments and reads brindlex.dat in the current directory,
 # so the script runs it in the board directory. Standard input comes from
