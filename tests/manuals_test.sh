@@ -50,7 +50,7 @@ for term in /dev/ttyS0 cron fcntl brindlex-event systemd-escape 'User=bbs' /usr/
   grep -qF -- "$term" "$work/linux.txt" || fail "the Linux manual does not name $term"
 done
 for term in D:NAME cmd %ERRORLEVEL% brindlex-event.cmd 'schtasks /Create' '/SC MINUTE /MO 15' \
-  'brindlex-1.2.3-windows-x86_64\'; do
+  "brindlex-1.2.3-windows-x86_64\\"; do
   grep -qF -- "$term" "$work/windows.txt" || fail "the Windows manual does not name $term"
 done
 
