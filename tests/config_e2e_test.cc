@@ -89,5 +89,33 @@ TEST(ConfigEndToEndTest, NoOtherFileIsOpened) {
   }
 }
 
+// A NUL where a field's first byte is looked for begins an unquoted field:
+// the fourth field of the first file is empty (0 callers kept), and the third
+// of the second begins with a NUL, so that the quotation mark after it opens
+// no quoted field; its value is what follows the mark, up to the comma.
+TEST(ConfigEndToEndTest, ANulBeginsAField) {
+  using std::string_literals::operator""s;
+  const std::string rule = std::string(60, '\xC4') + "\r\n";
+  struct NulCase {
+    const char* what;
+    std::string bytes;
+    std::string report;
+  };
+  const std::vector<NulCase> cases = {
+      {"NUL as the fourth field", "CALLERS.LOG,LASTTEN.TXT,T,\0"s,
+       rule + std::string(21, ' ') + "T - last 0 callers\r\n" + rule + rule},
+      {"NUL before a quotation mark", "CALLERS.LOG,LASTTEN.TXT,\0\"Title, x\",5"s,
+       rule + std::string(19, ' ') + "Title - last 0 callers\r\n" + rule + rule},
+  };
+  for (const NulCase& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "CALLERS.LOG", kLog);
+    WriteFileBytes(dir / "brindlex.dat", c.bytes);
+    const RunResult result = RunBrindlex(dir.path());
+    EXPECT_EQ(result.exit_status, 0) << c.what << ": " << result.output;
+    EXPECT_EQ(ReadFileBytes(dir / "LASTTEN.TXT"), c.report) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace brindlex::testing

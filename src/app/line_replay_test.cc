@@ -66,6 +66,27 @@ TEST(LineReplayTest, PairsMarkerAndDetailLines) {
   EXPECT_FALSE(replay.lf_only());
 }
 
+// On a character device a 0x1A is data inside a line and first in a detail
+// line, and ends the data where another line would start.
+TEST(LineReplayTest, FollowsTheEndOfADevice) {
+  const std::string bytes =
+      "CALLER #1\r\n\x1A"
+      "A called at\r\nx\x1Ay\r\n\x1A"
+      "CALLER #2\r\n";
+  LineReplay device(LogSource::kCharacterDevice);
+  device.Feed(bytes);
+  device.EndOfData();
+  EXPECT_EQ(device.lines(), 3u);
+  EXPECT_EQ(device.records(), 1u);
+  EXPECT_EQ(device.last_line(), "x\x1Ay");
+  EXPECT_FALSE(device.awaiting_detail());
+  LineReplay file;
+  file.Feed(bytes);
+  file.EndOfData();
+  EXPECT_EQ(file.lines(), 1u);
+  EXPECT_TRUE(file.awaiting_detail());
+}
+
 TEST(LineReplayTest, TellsUnixLineEnds) {
   LineReplay replay;
   replay.Feed("CALLER #1\nA called at\n");

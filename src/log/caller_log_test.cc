@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "log/caller_entry.h"
+#include "log/line_rules.h"
 #include "platform/fake/platform.h"
+#include "runtime/byte_source.h"
 #include "runtime/channels.h"
 
 namespace brindlex {
@@ -39,8 +41,12 @@ std::string RecordEntry(int n) {
 // second open channel in the place of the report, and the settings texts.
 class ScanRun {
  public:
-  ScanRun(std::string log, int max_callers) : run_(os_) {
-    os_.AddFile("/bbs/callers.log", std::move(log));
+  ScanRun(std::string log, int max_callers, LogSource source = LogSource::kFile) : run_(os_) {
+    if (source == LogSource::kFile) {
+      os_.AddFile("/bbs/callers.log", std::move(log));
+    } else {
+      os_.AddCharacterDevice("/bbs/callers.log", std::move(log));
+    }
     os_.AddFile("/bbs/lastten.txt", "");
     settings_.emplace_back(run_.memory, "CALLERS.LOG");
     settings_.emplace_back(run_.memory, "LASTTEN.TXT");
@@ -66,6 +72,7 @@ class ScanRun {
     return kept;
   }
   RunContext& run() { return run_; }
+  FileChannel& channel() { return *channel_; }
   std::size_t InUseBefore() const { return in_use_before_; }
   void MarkInUse() { in_use_before_ = run_.memory.InUse(); }
 
@@ -127,6 +134,60 @@ TEST(ScanCallerLogTest, FindsTheRecordsOfSmallLogs) {
       EXPECT_EQ(scan.Kept(), c.kept) << c.what;
     }
     EXPECT_NE(scan.run().channels.Find(1), nullptr) << c.what << ": the log stays open";
+  }
+}
+
+// On a character device (a FIFO, a terminal) a 0x1A is data, except where
+// the scan tests for the end, where the next line that is no detail line
+// would start: there it ends the data, as Ctrl+Z ends a log typed at a
+// terminal. On a file the data end at the first 0x1A wherever it stands.
+TEST(ScanCallerLogTest, ADeviceEndsItsDataAtA0x1AOnlyWhereALineWouldStart) {
+  const std::string detail = Detail("JOHN DOE");
+  struct Case {
+    const char* what;
+    std::string log;
+    int device_error;
+    Entries device_kept;
+    int file_error;
+    Entries file_kept;
+  };
+  const std::vector<Case> cases = {
+      {"0x1A at a line's start",
+       Record(1) + "\x1A\r\n" + Record(2),
+       0,
+       {RecordEntry(1)},
+       0,
+       {RecordEntry(1)}},
+      {"0x1A first", "\x1A" + Record(1), 0, {}, 0, {}},
+      {"0x1A after a lone CR", "x\r\x1A" + Record(1), 0, {}, 0, {}},
+      {"0x1A first in a detail line",
+       "CALLER #1\r\n\x1A" + detail + "\r\n" + Record(2),
+       0,
+       {"\x1A" + Entry("JOHN DOE"), RecordEntry(2)},
+       62,
+       {}},
+      {"0x1A inside a line", "ab\x1A\r\n" + Record(1), 0, {RecordEntry(1)}, 0, {}},
+      {"0x1A inside a detail line",
+       "CALLER #1\r\nJOHN\x1A" + detail + "\r\n",
+       0,
+       {Entry("JOHN\x1AJOHN DOE")},
+       5,
+       {}},
+      {"0x1A after a marker line that is a detail line",
+       "CALLER #1\r\nCALLER #2 " + detail + "\r\n\x1A" + Record(3),
+       0,
+       {Entry("CALLER #2 JOHN DOE")},
+       0,
+       {Entry("CALLER #2 JOHN DOE")}},
+  };
+  for (const Case& c : cases) {
+    for (const LogSource source : {LogSource::kCharacterDevice, LogSource::kFile}) {
+      const bool device = source == LogSource::kCharacterDevice;
+      ScanRun scan(c.log, 20, source);
+      EXPECT_EQ(scan.Scan(), device ? c.device_error : c.file_error) << c.what << device;
+      EXPECT_EQ(scan.Kept(), device ? c.device_kept : c.file_kept) << c.what << device;
+      EXPECT_TRUE(InputAtEnd(scan.channel())) << c.what << device << ": the end is final";
+    }
   }
 }
 

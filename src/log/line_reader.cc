@@ -96,9 +96,10 @@ LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel ker
       kernel_(channel.buffer.size() == kDiskBufferSize ? kernel : PortableBlockKernel()),
       site_(site),
       device_(channel.character_device) {
+  by_rule_ = device_;
   // The block already buffered is marked up to where its data end.
   if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
-    holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+    by_rule_ = by_rule_ || std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
 }
 
@@ -115,13 +116,13 @@ bool LineReader::SeeBlock(const char* data, std::size_t n) {
 
 bool LineReader::Fill() {
   if (!FillBuffer(channel_, *this, site_)) return false;
-  holds_nul_ = false;
+  by_rule_ = device_;
   if (alarm_) {
     // A 0x1A may have ended the data inside the block.
     if (channel_.limit < channel_.count) {
       ClearMarksFrom(channel_.limit, marks_);
     }
-    holds_nul_ = std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+    by_rule_ = by_rule_ || std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
   }
   return true;
 }
@@ -166,13 +167,13 @@ void LineReader::ReadWhole(Line& line, bool after_lf) {
     }
     const std::size_t cr = NextCr(channel_.position);
     if (cr == kNone) {
-      AppendDroppingNul(holds_nul_, line, data);
+      AppendDroppingNul(by_rule_, line, data);
       channel_.position = channel_.limit;
       after_lf = data.back() == kLf;
       continue;
     }
     const std::size_t at = cr - channel_.position;
-    AppendDroppingNul(holds_nul_, line, data.substr(0, at));
+    AppendDroppingNul(by_rule_, line, data.substr(0, at));
     channel_.position = cr + 1;
     if (at > 0 && data[at - 1] == kLf) {
       line.Append(data.substr(at, 1));
@@ -183,6 +184,11 @@ void LineReader::ReadWhole(Line& line, bool after_lf) {
     if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
     return;
   }
+}
+
+std::string_view LineReader::DetailLineByRule(std::size_t line, std::size_t cr_at_or_past) {
+  channel_.position = line;
+  return line < channel_.limit ? ReadLineByRule(cr_at_or_past) : ReadLine();
 }
 
 bool LineReader::SkipToRecordByRule(std::string_view& detail) {
@@ -205,7 +211,7 @@ std::string_view LineReader::ReadLineByRule() {
 std::string_view LineReader::ReadLineByRule(std::size_t cr_at_or_past) {
   const char* const bytes = channel_.buffer.data();
   const std::size_t start = channel_.position;
-  if (holds_nul_ || cr_at_or_past < kDiskBufferSize || bytes[channel_.limit - 1] == kLf) {
+  if (by_rule_ || cr_at_or_past < kDiskBufferSize || bytes[channel_.limit - 1] == kLf) {
     return ReadLineWhole(0);
   }
   // A line over one block edge is put together in edge_line_, which holds
@@ -237,18 +243,15 @@ std::string_view LineReader::ReadLineWhole(std::size_t taken) {
 // memory none of the lines that lie whole in the block can fail for room.
 bool LineReader::SkipToRecord(std::string_view& detail) {
   for (;;) {
-    if (holds_nul_ || device_ || memory_.Free() < 2 * kDiskBufferSize) {
-      return SkipToRecordByRule(detail);
-    }
+    if (by_rule_ || memory_.Free() < 2 * kDiskBufferSize) return SkipToRecordByRule(detail);
     const Walk walk = WalkToMarkerLine(channel_.position);
-    switch (walk.stop) {
-      case Walk::Stop::kMarkerLine: return TakeRecordAt(walk.at, detail);
-      case Walk::Stop::kByRule: channel_.position = walk.at; return SkipToRecordByRule(detail);
-      case Walk::Stop::kBlockDone: channel_.position = walk.at; return false;
-      case Walk::Stop::kGoesOn:
-        if (!TakeLineGoingOn(walk.at)) return false;
-        break;
+    if (walk.stop == Walk::Stop::kMarkerLine) return TakeRecordAt(walk.at, detail);
+    if (walk.stop == Walk::Stop::kGoesOn) {
+      if (!TakeLineGoingOn(walk.at)) return false;
+      continue;
     }
+    channel_.position = walk.at;
+    return walk.stop == Walk::Stop::kByRule && SkipToRecordByRule(detail);
   }
 }
 
@@ -317,8 +320,7 @@ bool LineReader::TakeRecordAt(std::size_t start, std::string_view& detail) {
     channel_.position = AfterLineEnd(line_cr);
     detail = {bytes + line, line_cr - line};
   } else {
-    channel_.position = line;
-    detail = line < limit ? ReadLineByRule(line_cr) : ReadLine();
+    detail = DetailLineByRule(line, line_cr);
   }
   return true;
 }
@@ -335,7 +337,7 @@ bool LineReader::TakeLineGoingOn(std::size_t start) {
     if (!Fill()) return false;
     const char* const bytes = channel_.buffer.data();
     const std::size_t cr = NextCr(0);
-    if (holds_nul_ || (after_lf && bytes[0] == kCr) || (cr != kNone && !EndsLine(bytes, cr, 0))) {
+    if (by_rule_ || (after_lf && bytes[0] == kCr) || (cr != kNone && !EndsLine(bytes, cr, 0))) {
       MeasuredLine line(length);
       ReadWhole(line, after_lf);
       return false;

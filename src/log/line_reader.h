@@ -119,7 +119,7 @@ class LineReader final : private BlockObserver {
   // place, else kNone.
   std::size_t InPlaceLineEnd(std::size_t start) const {
     const std::size_t cr = BitAtOrPast(marks_.cr, start);
-    return cr + 1 < channel_.limit && !holds_nul_ && EndsLine(channel_.buffer.data(), cr, start)
+    return cr + 1 < channel_.limit && !by_rule_ && EndsLine(channel_.buffer.data(), cr, start)
                ? cr
                : kNone;
   }
@@ -157,6 +157,9 @@ class LineReader final : private BlockObserver {
   Walk WalkToMarkerLine(std::size_t start) const;
   // The same, when no marker line starts after `start` in the block.
   Walk WalkToBlockEnd(std::size_t start) const;
+  // The detail line at `line`, which the marks cannot settle, by the rule;
+  // its first CR at or after it, as the marks give it, is at `cr_at_or_past`.
+  [[gnu::noinline]] std::string_view DetailLineByRule(std::size_t line, std::size_t cr_at_or_past);
   // SkipToRecord from the marker line at `start`.
   bool TakeRecordAt(std::size_t start, std::string_view& detail);
   // SkipToRecord of one line by the rule, measured only, and, when it is a
@@ -173,9 +176,11 @@ class LineReader final : private BlockObserver {
   CallSite site_;
   bool device_;  // the channel has the character-device mark
   BlockMarks marks_;
-  bool alarm_ = false;      // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
-  bool holds_nul_ = false;  // the block's data hold a NUL byte
-  std::string line_;        // lines that do not lie whole in the buffer
+  bool alarm_ = false;  // the kernel saw a NUL or 0x1A in the block now buffered, perhaps
+  // The lines of the block are read by the rule alone: its data hold a NUL
+  // byte, or it is a character device's one byte.
+  bool by_rule_ = false;
+  std::string line_;                                   // lines that do not lie whole in the buffer
   std::array<char, 2 * kDiskBufferSize> edge_line_{};  // a line over one block edge
 };
 

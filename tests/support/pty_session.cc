@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -109,6 +110,27 @@ bool PtySession::WaitUntilReadingInput(std::chrono::milliseconds limit) {
     Drain(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+bool PtySession::WaitUntilReadingTheTerminal(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!IsReadingTheTerminal(pid_)) {
+    if (!Running() || std::chrono::steady_clock::now() > deadline) return false;
+    Drain(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool IsReadingTheTerminal(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream syscall(proc + "/syscall");
+  std::string number;
+  std::string descriptor;
+  if (!(syscall >> number >> descriptor) || number != "0") return false;
+  std::error_code error;
+  const auto read_from = std::filesystem::read_symlink(
+      proc + "/fd/" + std::to_string(std::stoul(descriptor, nullptr, 16)), error);
+  return !error && read_from == std::filesystem::read_symlink(proc + "/fd/0", error) && !error;
 }
 
 bool IsReadingStandardInput(pid_t pid) {

@@ -36,6 +36,9 @@ class PtySession {
   // Waits until the process is blocked reading standard input (the key
   // wait's read, after its pause and its discard); true when it is.
   bool WaitUntilReadingInput(std::chrono::milliseconds limit);
+  // Waits until the process is blocked reading the terminal through any
+  // descriptor (a channel opened on it, such as KYBD:); true when it is.
+  bool WaitUntilReadingTheTerminal(std::chrono::milliseconds limit);
   // Whether the process still runs.
   bool Running();
   // Waits for the process to end and reads what it left on the terminal; its
@@ -60,6 +63,9 @@ class PtySession {
 // /proc/PID/syscall shows it. A test that types a key only then cannot have
 // it discarded as typed ahead, however slowly the process got there.
 bool IsReadingStandardInput(pid_t pid);
+// Whether process `pid` is blocked in a read of a descriptor open on the
+// same terminal (or file) as its standard input.
+bool IsReadingTheTerminal(pid_t pid);
 
 }  // namespace brindlex::testing
 

@@ -116,6 +116,14 @@ TEST_F(PosixPlatformTerminalTest, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal)
     if (terminal < 0 || dup2(terminal, STDIN_FILENO) < 0) _exit(101);
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
+    // Typed ahead of the wait, and seen to have arrived: the wait must
+    // discard it. A whole line, since a terminal with line input counts
+    // only whole lines as pending.
+    if (write(master_, "typed ahead\n", 12) != 12) _exit(102);
+    for (int pending = 0; pending == 0;) {
+      if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0) _exit(103);
+      if (pending == 0) SleepMilliseconds(1);
+    }
     auto os = NewPlatform();
     os->WaitForKey();
     termios after{};
@@ -128,8 +136,6 @@ TEST_F(PosixPlatformTerminalTest, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal)
     int pending = -1;
     _exit(ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0 ? 0 : 2);
   }
-  SleepMilliseconds(20);
-  ASSERT_EQ(write(master_, "typed ahead", 11), 11);
   // The key comes once the wait reads, after its pause and discard, however
   // slowly the child got there.
   ASSERT_TRUE(brindlex::testing::WaitUntil(

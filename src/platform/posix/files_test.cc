@@ -120,12 +120,18 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(ReadFileBytes(path), "keep") << std::oct << mode;
   }
-  // Any one write bit takes the attribute away (root needs none of its
-  // own); a read-only directory stays a directory.
+  // Any one write bit takes the attribute away; root needs none of its own,
+  // another user is then refused by the kernel, for lack of the owner's.
   ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0002), 0);
-  if (geteuid() == 0) {
-    EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), "kOk");
-  }
+  EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), geteuid() == 0 ? "kOk" : "kAccessDenied");
+  EXPECT_EQ(InChild([&] {
+              if (!DropPermissionOverride()) return 100;
+              return static_cast<int>(OpenAndClose(dir_ / "readonly", true));
+            }),
+            static_cast<int>(Condition::kAccessDenied));
+  ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0200), 0);
+  EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), "kOk");
+  // A read-only directory stays a directory.
   ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0555), 0);
   EXPECT_EQ(Name(OpenAndClose(dir_ / "sub", true)), "kIsDirectory");
 
@@ -194,19 +200,22 @@ TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
   os_->Close(file.handle);
 
   // Each end waits for the other, as every reader and writer of a FIFO does;
-  // reading goes on until the writer closes. 1: a failed open, 2: wrong bytes.
+  // reading goes on until the writer closes. 1: a failed open, 2: wrong bytes,
+  // 3: the other end's write failed.
   const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   EXPECT_EQ(InChild([&] {
               alarm(60);
+              bool written = false;
               std::thread writer([&] {
                 const int fd = open(fifo.c_str(), O_WRONLY);
-                EXPECT_EQ(write(fd, "k", 1), 1);
+                written = write(fd, "k", 1) == 1;
                 close(fd);
               });
               OpenedFile reading;
               if (os_->OpenForReading(fifo, &reading) != Condition::kOk) return 1;
               writer.join();
+              if (!written) return 3;
               char bytes[2] = {};
               if (os_->Read(reading.handle, std::span<char>(bytes, 1)).got != 1 ||
                   bytes[0] != 'k' || !reading.character_device) {

@@ -198,5 +198,48 @@ TEST_F(FifoEndToEnd, WritingWaitsForTheReader) {
   EXPECT_EQ(result.exit_status, 0) << result.output;
 }
 
+// Read from a FIFO a 0x1A is data, except where a line that is no detail
+// line would start: there it ends the log, and the run completes.
+TEST_F(FifoEndToEnd, A0x1AEndsTheLogOnlyWhereALineWouldStart) {
+  const std::string first = "FIRST CALLER called at 09:01 on 09/16/91 -- 2400 baud, node 1      ";
+  const std::string second =
+      "CALLER #2\r\nSECOND CALLER called at 10:15 on 09/16/91 -- 9600 baud, node 2      \r\n";
+  const auto report = [](const std::vector<std::string>& newest_first) {
+    std::string bytes = kRule + std::string(19, ' ') + "Board - last " +
+                        std::to_string(newest_first.size()) + " callers\r\n" + kRule;
+    for (const std::string& entry : newest_first) bytes += std::string(14, ' ') + entry + "\r\n";
+    return bytes + kRule;
+  };
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string report;
+  } const cases[] = {
+      {"at a line's start", "CALLER #1\r\n" + first + "\r\n\x1A\r\n" + second,
+       report({"FIRST CALLER - at 09:01 on 09/16/91."})},
+      {"first in a detail line", "CALLER #1\r\n\x1A" + first + "\r\n" + second,
+       report({"SECOND CALLER - at 10:15 on 09/16/91.",
+               "\x1A"
+               "FIRST CALLER - at 09:01 on 09/16/91."})},
+      {"inside a line", "CALLER #1\r\n" + first + "\r\n   Read\x1A 3 messages\r\n" + second,
+       kReport},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "brindlex.dat", kSettings);
+    ASSERT_EQ(mkfifo((dir / "callers.log").c_str(), 0666), 0);
+    StartedRun run(dir.path());
+    ASSERT_TRUE(WaitUntil([&] { return SleepsReading(run, "callers.log") || run.Exited(); }))
+        << c.what;
+    FifoEnd writer(dir / "callers.log", O_WRONLY);
+    ASSERT_TRUE(writer.is_open()) << c.what << ": " << run.Output();
+    EXPECT_TRUE(writer.Write(c.log)) << c.what;
+    writer.Close();
+    const RunResult result = run.Wait();
+    EXPECT_EQ(result.exit_status, 0) << c.what << ": " << result.output;
+    EXPECT_EQ(ReadFileBytes(dir / "report.txt"), c.report) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace brindlex::testing

@@ -1,5 +1,5 @@
-// The real executable in an empty directory at a terminal: the key wait
-// after the error report, the break key, and --check that never waits.
+// The real executable at a terminal: the key wait after the error report, the
+// break key, --check that never waits, and a caller log typed on KYBD:.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -52,6 +52,24 @@ TEST(ProgramEndToEnd, NoKeyWaitWhenOneStreamIsRedirected) {
     EXPECT_NE(shown.find("File not found"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(kPrompt), std::string::npos);
   }
+}
+
+// KYBD: as the caller log at a terminal: the lines are typed, and Ctrl+Z at
+// the start of a line ends the log (Ctrl+C and Ctrl+D are keys like others).
+TEST(ProgramEndToEnd, CtrlZEndsALogTypedAtTheTerminal) {
+  TempDir dir;
+  WriteFileBytes(dir / "brindlex.dat", "KYBD:\r\nreport.txt\r\nBoard\r\n5\r\n");
+  PtySession session(dir.path(), {});
+  ASSERT_TRUE(session.WaitFor("KYBD:", 10s)) << session.Screen();
+  ASSERT_TRUE(session.WaitUntilReadingTheTerminal(30s)) << session.Screen();
+  session.Type(
+      "CALLER #1\r\x03\x04JOHN DOE called at 10:15 on 09/16/91 on node 1 at 2400 baud  ok\r");
+  session.Type("\x1A");
+  EXPECT_EQ(session.Wait(10s), 0) << session.Screen();
+  const std::string rule = std::string(60, '\xC4') + "\r\n";
+  EXPECT_EQ(ReadFileBytes(dir / "report.txt"),
+            rule + std::string(19, ' ') + "Board - last 1 callers\r\n" + rule +
+                std::string(14, ' ') + "\x03\x04JOHN DOE - at 10:15 on 09/16/91.\r\n" + rule);
 }
 
 // At a terminal a run waits for a key after an error; a check never does.
