@@ -189,7 +189,8 @@ local_root=$work/local
 DESTDIR=$local_root cmake --install "$build" --prefix /usr/local >/dev/null
 zcat "$local_root/usr/local/share/man/man1/brindlex.1.gz" |
   groff -man -Tascii -P-c -P-b -P-u >"$work/local.txt" 2>/dev/null
-others=$(grep -o '/usr/[A-Za-z0-9/._@-]*' "$work/local.txt" | { grep -v '^/usr/local/' || true; } |
+# The places of the installation (PATH=/usr/bin:/bin, cron's, is not one).
+others=$(grep -oE '/usr/[A-Za-z0-9/._@-]*(brindlex|systemd/system)[A-Za-z0-9/._@-]*' "$work/local.txt" | { grep -v '^/usr/local/' || true; } |
   sort -u | paste -sd ' ')
 grep -qF /usr/local/share/doc/brindlex/examples/board "$work/local.txt" && [ -z "$others" ] &&
   pass "installed under /usr/local, the manual names only places under /usr/local" ||
