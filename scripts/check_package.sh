@@ -121,7 +121,7 @@ done
 [ -x "$event" ] || fail "/usr/bin/brindlex-event is not executable"
 [ "$(readlink "$root/usr/share/man/man1/brindlex-event.1.gz")" = brindlex.1.gz ] &&
   pass "brindlex-event(1) is brindlex(1)" || fail "no manual page brindlex-event(1)"
-grep -q 'SPDX-License-Identifier\|Permission is hereby granted' "$doc/copyright" &&
+grep -q 'Permission is hereby granted' "$doc/copyright" &&
   grep -q '^License: Expat$' "$doc/copyright" && pass "copyright: the MIT (Expat) licence" ||
   fail "copyright does not give the Expat licence"
 # Debian policy: documents of more than 4 KiB are compressed; the example board stays as the
@@ -190,14 +190,15 @@ DESTDIR=$local_root cmake --install "$build" --prefix /usr/local >/dev/null
 zcat "$local_root/usr/local/share/man/man1/brindlex.1.gz" |
   groff -man -Tascii -P-c -P-b -P-u >"$work/local.txt" 2>/dev/null
 # The places of the installation (PATH=/usr/bin:/bin, cron's, is not one).
-others=$(grep -oE '/usr/[A-Za-z0-9/._@-]*(brindlex|systemd/system)[A-Za-z0-9/._@-]*' "$work/local.txt" | { grep -v '^/usr/local/' || true; } |
-  sort -u | paste -sd ' ')
+others=$(grep -oE '/usr/[A-Za-z0-9/._@-]*(brindlex|systemd/system)[A-Za-z0-9/._@-]*' \
+  "$work/local.txt" | { grep -v '^/usr/local/' || true; } | sort -u | paste -sd ' ')
 grep -qF /usr/local/share/doc/brindlex/examples/board "$work/local.txt" && [ -z "$others" ] &&
   pass "installed under /usr/local, the manual names only places under /usr/local" ||
   fail "the manual installed under /usr/local names $others"
-grep -qxF 'ExecStart=/usr/local/bin/brindlex-event %f' "$local_root/usr/local/lib/systemd/system/brindlex@.service" &&
+local_service=$local_root/usr/local/lib/systemd/system/brindlex@.service
+grep -qxF 'ExecStart=/usr/local/bin/brindlex-event %f' "$local_service" &&
   pass "installed under /usr/local, the service runs /usr/local/bin/brindlex-event" ||
-  fail "the service installed under /usr/local runs $(grep ExecStart= "$local_root/usr/local/lib/systemd/system/brindlex@.service")"
+  fail "the service installed under /usr/local runs $(grep ExecStart= "$local_service")"
 
 echo "== the systemd units, an instance with its drop-in"
 # The board in /srv/bbs, run as the user bbs: the drop-in brindlex(1) shows, in the place
@@ -213,7 +214,8 @@ for target in /usr/lib/systemd/system/*.target /lib/systemd/system/*.target; do
   [ -e "$units_root/usr/lib/systemd/system/${target##*/}" ] ||
     cp "$target" "$units_root/usr/lib/systemd/system/"
 done
-printf '[Service]\nUser=bbs\nGroup=bbs\n' >"$units_root/etc/systemd/system/$instance.service.d/user.conf"
+printf '[Service]\nUser=bbs\nGroup=bbs\n' \
+  >"$units_root/etc/systemd/system/$instance.service.d/user.conf"
 grep -qx ' *User=bbs' "$work/brindlex.txt" &&
   grep -qF "/etc/systemd/system/$instance.service.d" "$work/brindlex.txt" ||
   fail "the manual does not show the drop-in with User=bbs"
