@@ -23,7 +23,8 @@ set(_staging ${PROJECT_BINARY_DIR}/windows-package)
 # The Windows manual: the source's shared text and its Windows sections.
 include(${PROJECT_SOURCE_DIR}/cmake/manual.cmake)
 brindlex_manual(windows ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in)
 # Plain text without overstriking or escape sequences, with CR LF line ends. Rendered
 # when the build is configured (the source page is a configure input), so that the
 # package needs no build step of its own.
