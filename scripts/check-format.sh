@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a C++ source is not formatted as .clang-format says.
+# Fails when a C++ source is not formatted as .clang-format says, or when it
+# finds no source to look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
+mapfile -t sources < <(git ls-files '*.cc' '*.h')
+[ ${#sources[@]} -gt 0 ] || { echo "check-format: no C++ sources found" >&2; exit 2; }
+printf '%s\n' "${sources[@]}" | xargs clang-format --dry-run --Werror

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in the wine prefix PREFIX, preparing the
 # prefix on first use: a fresh wine setup, with drive D: a test folder, F: the
-# same folder again (an alias drive) and, when scripts/wine-tests.sh mounted
+# same folder again (an alias drive) and, when scripts/test-windows.sh mounted
 # one, E: a small drive. This is the build's cross-compiling emulator: CTest
 # and the test discovery call it for every test program.
 # Usage: scripts/wine-run.sh PREFIX PROGRAM [ARGUMENT...]

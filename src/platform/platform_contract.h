@@ -13,12 +13,34 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace brindlex::platform {
+
+// The host paths of a device, for reading and for writing.
+struct DeviceHostPaths {
+  HostDevice device;
+  const char* reading;
+  const char* writing;
+};
+
+// The devices of a host of the Unix kind: the POSIX platform's, and the
+// fake's, which is such a host.
+inline constexpr DeviceHostPaths kUnixDevices[] = {
+    {HostDevice::kNull, "/dev/null", "/dev/null"},
+    {HostDevice::kConsole, "/dev/tty", "/dev/tty"},
+    {HostDevice::kSerial1, "/dev/ttyS0", "/dev/ttyS0"},
+    {HostDevice::kSerial2, "/dev/ttyS1", "/dev/ttyS1"},
+    {HostDevice::kSerial3, "/dev/ttyS2", "/dev/ttyS2"},
+    {HostDevice::kSerial4, "/dev/ttyS3", "/dev/ttyS3"},
+    {HostDevice::kPrinter1, "/dev/lp0", "/dev/lp0"},
+    {HostDevice::kPrinter2, "/dev/lp1", "/dev/lp1"},
+    {HostDevice::kPrinter3, "/dev/lp2", "/dev/lp2"},
+};
 
 // A directory of the machine under test, and its platform. Names are
 // relative to the directory and use '/' between components.
@@ -50,6 +72,19 @@ class ContractScene {
   virtual bool LimitRoom(std::size_t bytes) = 0;
   // The bytes of a file, or nullopt.
   virtual std::optional<std::string> Content(const std::string& name) = 0;
+
+  // A name that links to nothing; false where the machine cannot make a
+  // link that its platform follows.
+  virtual bool AddDanglingLink(const std::string& name) = 0;
+  // The directory refuses new files, or refuses its listing, to the process
+  // under test; false where the machine cannot make it so.
+  virtual bool RefuseNewFiles(const std::string& directory) = 0;
+  virtual bool RefuseListing(const std::string& directory) = 0;
+  // Makes the scene's directory the current directory of drive C: for the
+  // scene's life.
+  virtual void EnterDirectory() = 0;
+  // Where each device is on this machine.
+  virtual std::span<const DeviceHostPaths> Devices() = 0;
 };
 
 struct ContractTarget {

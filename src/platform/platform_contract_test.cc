@@ -1,6 +1,7 @@
 // The cases of the platform contract, and the fake's scene for them.
 #include "platform/platform_contract.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,122 @@ TEST_P(PlatformContract, TheNullDeviceIsACharacterDevice) {
   EXPECT_EQ(Name(os().Close(file.handle)), "kOk");
 }
 
+TEST_P(PlatformContract, AProbeOfWritingTellsWhatAnOpenOrACreateWouldMeet) {
+  scene().AddFile("file.txt", "data");
+  scene().AddFile("readonly.txt", "kept");
+  scene().SetReadOnly("readonly.txt");
+  scene().AddDirectory("sub");
+  struct Case {
+    const char* name;
+    Condition probe;
+  } const cases[] = {
+      {"file.txt", Condition::kOk},
+      {"readonly.txt", Condition::kAccessDenied},
+      {"missing.txt", Condition::kFileNotFound},
+      {"sub/missing.txt", Condition::kFileNotFound},
+      {"nodir/missing.txt", Condition::kPathNotFound},
+      {"file.txt/x", Condition::kPathNotFound},
+      {"sub", Condition::kIsDirectory},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Name(os().ProbeWriting(scene().Path(c.name))), Name(c.probe)) << c.name;
+  }
+  // It opens, creates and changes nothing.
+  EXPECT_EQ(scene().Content("file.txt"), "data");
+  EXPECT_EQ(scene().Content("missing.txt"), std::nullopt);
+  EXPECT_EQ(scene().Content("sub/missing.txt"), std::nullopt);
+}
+
+TEST_P(PlatformContract, ADanglingLinkNamesNothingButTakesItsName) {
+  if (!scene().AddDanglingLink("dangling")) {
+    GTEST_SKIP() << "this machine makes no link that its platform follows";
+  }
+  const std::string path = scene().Path("dangling");
+  EXPECT_EQ(Name(OpenAndClose(os(), path, Access::kRead)), "kFileNotFound");
+  EXPECT_EQ(Name(OpenAndClose(os(), path, Access::kWrite)), "kFileNotFound");
+  FileIdentity identity;
+  EXPECT_EQ(Name(os().Identify(path, &identity)), "kFileNotFound");
+  EXPECT_EQ(Name(os().ProbeWriting(path)), "kIoError") << "as CreateFile reports it";
+  EXPECT_EQ(Name(os().CreateFile(path)), "kIoError");
+  // A lookup finds the entry, whatever the case it is asked in.
+  std::vector<PathComponent> components = scene().Directory();
+  components.push_back(PathComponent{"DANGLING", "Dangling", std::nullopt});
+  std::string host_path;
+  ASSERT_EQ(Name(os().HostPath('C', components, PathUse::kOpen, &host_path)), "kOk");
+  if (!scene().NamesIgnoreCase()) {
+    EXPECT_EQ(host_path, path);
+  }
+}
+
+TEST_P(PlatformContract, ADirectoryThatRefusesNewFilesRefusesTheirProbe) {
+  scene().AddFile("locked/old.txt", "old");
+  if (!scene().RefuseNewFiles("locked")) {
+    GTEST_SKIP() << "this machine cannot make a directory refuse new files to this process";
+  }
+  EXPECT_EQ(Name(os().ProbeWriting(scene().Path("locked/new.txt"))), "kAccessDenied");
+  EXPECT_EQ(Name(os().CreateFile(scene().Path("locked/new.txt"))), "kAccessDenied");
+  EXPECT_EQ(scene().Content("locked/new.txt"), std::nullopt);
+  // A file it holds is written as any other.
+  EXPECT_EQ(Name(os().ProbeWriting(scene().Path("locked/old.txt"))), "kOk");
+  EXPECT_EQ(Name(OpenAndClose(os(), scene().Path("locked/old.txt"), Access::kWrite)), "kOk");
+}
+
+TEST_P(PlatformContract, AHostPathThatMustSearchAnUnlistableDirectoryFails) {
+  if (scene().NamesIgnoreCase()) {
+    GTEST_SKIP() << "names that ignore case are found without listing a directory";
+  }
+  scene().AddFile("closed/Data.txt", "x");
+  if (!scene().RefuseListing("closed")) {
+    GTEST_SKIP() << "this machine cannot make a directory refuse its listing to this process";
+  }
+  const auto in_closed = [&](const char* dos, const char* written) {
+    std::vector<PathComponent> components = scene().Directory();
+    components.push_back(PathComponent{"CLOSED", "closed", "closed"});
+    components.push_back(PathComponent{dos, written, std::nullopt});
+    return components;
+  };
+  std::string host_path;
+  // The spelling as written needs no listing; another spelling does.
+  EXPECT_EQ(Name(os().HostPath('C', in_closed("DATA.TXT", "Data.txt"), PathUse::kOpen, &host_path)),
+            "kOk");
+  EXPECT_EQ(host_path, scene().Path("closed/Data.txt"));
+  host_path = "untouched";
+  EXPECT_EQ(Name(os().HostPath('C', in_closed("DATA.TXT", "data.txt"), PathUse::kOpen, &host_path)),
+            "kAccessDenied");
+  EXPECT_EQ(host_path, "untouched");
+  // A new file's name is taken as written.
+  EXPECT_EQ(Name(os().HostPath('C', in_closed("NEW.TXT", "new.txt"), PathUse::kCreate, &host_path)),
+            "kOk");
+  EXPECT_EQ(host_path, scene().Path("closed/new.txt"));
+}
+
+TEST_P(PlatformContract, TheCurrentDirectoryIsTheDirectoriesBelowTheRoot) {
+  scene().EnterDirectory();
+  std::vector<HostName> expected;
+  for (const PathComponent& component : scene().Directory()) {
+    expected.push_back(HostName{component.host.value_or(component.written), component.written});
+  }
+  std::vector<HostName> directories;
+  ASSERT_EQ(Name(os().CurrentDirectory('C', &directories)), "kOk");
+  if (scene().NamesIgnoreCase()) {
+    for (std::vector<HostName>* names : {&expected, &directories}) {
+      for (HostName& name : *names) name = HostName{Lowered(name.host), Lowered(name.dos)};
+    }
+  }
+  EXPECT_EQ(directories, expected);
+}
+
+TEST_P(PlatformContract, EachDeviceHasItsHostPath) {
+  const std::span<const DeviceHostPaths> devices = scene().Devices();
+  ASSERT_EQ(devices.size(), 9u) << "one row for each host device";
+  for (const DeviceHostPaths& device : devices) {
+    const int number = static_cast<int>(device.device);
+    EXPECT_EQ(&device - devices.data(), number) << "the rows in the order of HostDevice";
+    EXPECT_EQ(os().DevicePath(device.device, Access::kRead), device.reading) << number;
+    EXPECT_EQ(os().DevicePath(device.device, Access::kWrite), device.writing) << number;
+  }
+}
+
 // The fake's scene: the directory /contract of a fresh machine.
 class FakeScene final : public ContractScene {
  public:
@@ -268,6 +385,20 @@ class FakeScene final : public ContractScene {
   std::optional<std::string> Content(const std::string& name) override {
     return machine_.FileContent(Path(name));
   }
+  bool AddDanglingLink(const std::string& name) override {
+    machine_.AddDanglingLink(Path(name));
+    return true;
+  }
+  bool RefuseNewFiles(const std::string& directory) override {
+    machine_.SetReadOnly(Path(directory));
+    return true;
+  }
+  bool RefuseListing(const std::string& directory) override {
+    machine_.SetUnlistable(Path(directory), Condition::kAccessDenied);
+    return true;
+  }
+  void EnterDirectory() override { machine_.SetCurrentDirectory(kRoot); }
+  std::span<const DeviceHostPaths> Devices() override { return kUnixDevices; }
 
  private:
   static constexpr char kRoot[] = "/contract";

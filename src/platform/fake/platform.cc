@@ -61,7 +61,7 @@ void FakePlatform::AddDirectory(const std::string& raw_path) {
 void FakePlatform::AddFile(const std::string& raw_path, std::string content) {
   const std::string path = Normalize(raw_path);
   AddDirectory(Parent(path));
-  if (auto it = names_.find(path); it != names_.end()) {
+  if (auto it = names_.find(path); it != names_.end() && it->second != kNothing) {
     nodes_[it->second].content = std::move(content);
     return;
   }
@@ -86,6 +86,12 @@ void FakePlatform::AddLink(const std::string& path, const std::string& target) {
   const std::string from = Normalize(path);
   AddDirectory(Parent(from));
   names_[from] = names_.at(Normalize(target));
+}
+
+void FakePlatform::AddDanglingLink(const std::string& path) {
+  const std::string from = Normalize(path);
+  AddDirectory(Parent(from));
+  names_[from] = kNothing;
 }
 
 void FakePlatform::Remove(const std::string& path) {
@@ -146,7 +152,7 @@ void FakePlatform::SetStandardInput(std::string input) {
 // ---- Looking at the result -----------------------------------------------
 
 bool FakePlatform::Exists(const std::string& path) const {
-  return Lookup(path) != nullptr;
+  return names_.count(Normalize(path)) != 0;
 }
 
 std::optional<std::string> FakePlatform::FileContent(const std::string& path) const {
@@ -202,12 +208,20 @@ FakePlatform::Node FakePlatform::NewNode(Kind kind, std::string content, std::ui
 
 FakePlatform::Node* FakePlatform::Lookup(const std::string& path) {
   auto it = names_.find(Normalize(path));
-  return it == names_.end() ? nullptr : &nodes_.at(it->second);
+  return it == names_.end() || it->second == kNothing ? nullptr : &nodes_.at(it->second);
 }
 
 const FakePlatform::Node* FakePlatform::Lookup(const std::string& path) const {
   auto it = names_.find(Normalize(path));
-  return it == names_.end() ? nullptr : &nodes_.at(it->second);
+  return it == names_.end() || it->second == kNothing ? nullptr : &nodes_.at(it->second);
+}
+
+Condition FakePlatform::RefusalOfNewFile(const std::string& path) const {
+  // As on Linux: a link to nothing holds the name; the directory's
+  // permissions decide.
+  if (names_.count(Normalize(path)) != 0) return Condition::kIoError;
+  const Node* parent = Lookup(Parent(Normalize(path)));
+  return parent != nullptr && parent->read_only ? Condition::kAccessDenied : Condition::kOk;
 }
 
 Condition FakePlatform::Resolve(const std::string& path, Node** node) {
@@ -347,6 +361,9 @@ Condition FakePlatform::CreateFile(const std::string& host_path) {
   const Condition found = Resolve(host_path, &node);
   if (found == Condition::kOk) return Condition::kIoError;
   if (found == Condition::kPathNotFound) return found;
+  if (const Condition refused = RefusalOfNewFile(host_path); refused != Condition::kOk) {
+    return refused;
+  }
   AddFile(host_path, {});
   return Condition::kOk;
 }
@@ -354,6 +371,10 @@ Condition FakePlatform::CreateFile(const std::string& host_path) {
 Condition FakePlatform::ProbeWriting(const std::string& host_path) {
   Node* node = nullptr;
   const Condition found = Resolve(host_path, &node);
+  if (found == Condition::kFileNotFound) {
+    const Condition refused = RefusalOfNewFile(host_path);
+    return refused != Condition::kOk ? refused : found;
+  }
   if (found != Condition::kOk) return found;
   if (node->kind == Kind::kDirectory) return Condition::kIsDirectory;
   return node->read_only ? Condition::kAccessDenied : Condition::kOk;

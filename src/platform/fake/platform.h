@@ -31,8 +31,12 @@ class FakePlatform : public Platform {
   void AddDevice(HostDevice device, std::string input = {});
   // A second name for an existing file (a link): same identity, same bytes.
   void AddLink(const std::string& path, const std::string& target);
+  // A link to nothing: the entry is there (a listing shows it, a new file
+  // cannot take its name), but opening it finds no file.
+  void AddDanglingLink(const std::string& path);
   void Remove(const std::string& path);
-  // Opening for writing is refused with kAccessDenied.
+  // Opening a file for writing is refused with kAccessDenied; a directory
+  // refuses new files so.
   void SetReadOnly(const std::string& path, bool read_only = true);
   // Another process holds a lock on the file. A write lock refuses reading
   // and writing, a read lock refuses writing.
@@ -126,7 +130,10 @@ class FakePlatform : public Platform {
     std::size_t offset = 0;
     bool raw = false;
   };
+  static constexpr std::uint64_t kNothing = 0;
   static Node NewNode(Kind kind, std::string content, std::uint64_t inode);
+  // Why a new file cannot be made at a path that names nothing (kOk when it can).
+  Condition RefusalOfNewFile(const std::string& path) const;
   Node* Lookup(const std::string& path);
   const Node* Lookup(const std::string& path) const;
   Condition Resolve(const std::string& path, Node** node);
@@ -134,7 +141,7 @@ class FakePlatform : public Platform {
   std::size_t DiskUsed() const;
 
   std::map<std::uint64_t, Node> nodes_;         // by inode
-  std::map<std::string, std::uint64_t> names_;  // path -> inode
+  std::map<std::string, std::uint64_t> names_;  // path -> inode; kNothing for a dangling link
   std::uint64_t next_inode_ = 1;
   std::map<Handle, OpenHandle> handles_;
   Handle next_handle_ = 3;

@@ -1,12 +1,11 @@
-// The POSIX platform's files: opens and their refusals, locks, reads, writes,
-// the cut, devices and FIFOs, and the limits of the system.
+// The POSIX platform's files beyond the platform contract: permissions for
+// root and for other users, locks, devices and FIFOs, and the limits of the
+// system.
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,42 +71,6 @@ class LockHolder {
   bool locked_ = false;
 };
 
-TEST_F(PosixPlatformTest, OpenRefusalsNameTheirReason) {
-  WriteFileBytes(dir_ / "file.txt", "data");
-  ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0777), 0);
-  ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
-  struct Case {
-    const char* path;
-    Condition expected;
-  } const cases[] = {
-      {"missing.txt", Condition::kFileNotFound},
-      {"dangling", Condition::kFileNotFound},
-      {"sub/missing.txt", Condition::kFileNotFound},
-      {"nodir/missing.txt", Condition::kPathNotFound},
-      {"nodir/deeper/missing.txt", Condition::kPathNotFound},
-      {"file.txt/x", Condition::kPathNotFound},
-      {"sub", Condition::kIsDirectory},
-  };
-  for (const Case& c : cases) {
-    for (const bool for_writing : {false, true}) {
-      EXPECT_EQ(Name(OpenAndClose(dir_ / c.path, for_writing)), Name(c.expected))
-          << c.path << (for_writing ? " for writing" : " for reading");
-    }
-  }
-}
-
-// Drops the capabilities that let root pass over permission bits, so that
-// they bind this process as they bind any other user.
-bool DropPermissionOverride() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return false;
-  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-    data[capability / 32].effective &= ~(1U << (capability % 32));
-  }
-  return syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
   // No write bit for anybody is the read-only attribute: writing is refused
   // for every user, root included, and the file keeps its bytes.
@@ -125,7 +88,8 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
   ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0002), 0);
   EXPECT_EQ(Name(OpenAndClose(dir_ / "readonly", true)), geteuid() == 0 ? "kOk" : "kAccessDenied");
   EXPECT_EQ(InChild([&] {
-              if (!DropPermissionOverride()) return 100;
+              const PermissionBitsBind bind;
+              if (!bind.bound()) return 100;
               return static_cast<int>(OpenAndClose(dir_ / "readonly", true));
             }),
             static_cast<int>(Condition::kAccessDenied));
@@ -138,57 +102,11 @@ TEST_F(PosixPlatformTest, PermissionsRefuseAsAccessDenied) {
   // Reading is refused by the permission bits themselves.
   ASSERT_EQ(chmod((dir_ / "readonly").c_str(), 0), 0);
   EXPECT_EQ(InChild([&] {
-              if (!DropPermissionOverride()) return 100;
+              const PermissionBitsBind bind;
+              if (!bind.bound()) return 100;
               return static_cast<int>(OpenAndClose(dir_ / "readonly", false));
             }),
             static_cast<int>(Condition::kAccessDenied));
-}
-
-TEST_F(PosixPlatformTest, CreateFileMakesAnEmptyFileOnlyWhereNoneIs) {
-  EXPECT_EQ(Name(os_->CreateFile(dir_ / "new.txt")), "kOk");
-  EXPECT_TRUE(testing::FileExists(dir_ / "new.txt"));
-  EXPECT_EQ(ReadFileBytes(dir_ / "new.txt"), "");
-
-  WriteFileBytes(dir_ / "old.txt", "keep");
-  EXPECT_EQ(Name(os_->CreateFile(dir_ / "old.txt")), "kIoError");
-  EXPECT_EQ(ReadFileBytes(dir_ / "old.txt"), "keep");
-
-  EXPECT_EQ(Name(os_->CreateFile(dir_ / "nodir/new.txt")), "kPathNotFound");
-}
-
-TEST_F(PosixPlatformTest, WritingKeepsContentAndTruncateCutsAndRewinds) {
-  const std::string path = dir_ / "report.txt";
-  WriteFileBytes(path, "hello world");
-  OpenedFile file;
-  ASSERT_EQ(Name(os_->OpenForWriting(path, &file)), "kOk");
-  EXPECT_FALSE(file.character_device);
-  std::size_t stored = 0;
-  ASSERT_EQ(Name(os_->Write(file.handle, std::string_view("HE"), &stored)), "kOk");
-  EXPECT_EQ(stored, 2u);
-  ASSERT_EQ(Name(os_->Close(file.handle)), "kOk");
-  EXPECT_EQ(ReadFileBytes(path), "HEllo world");
-
-  ASSERT_EQ(Name(os_->OpenForWriting(path, &file)), "kOk");
-  ASSERT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kOk");
-  ASSERT_EQ(Name(os_->Truncate(file.handle)), "kOk");
-  ASSERT_EQ(Name(os_->Write(file.handle, std::string_view("z\x1a"), &stored)), "kOk");
-  ASSERT_EQ(Name(os_->Close(file.handle)), "kOk");
-  EXPECT_EQ(ReadFileBytes(path), std::string("z\x1a"));
-}
-
-TEST_F(PosixPlatformTest, ReadDeliversBytesThenZeroAtTheEnd) {
-  const std::string bytes("a\r\n\0\x1a\xff", 6);
-  WriteFileBytes(dir_ / "log", bytes);
-  OpenedFile file;
-  ASSERT_EQ(Name(os_->OpenForReading(dir_ / "log", &file)), "kOk");
-  char buffer[512];
-  ReadResult read = os_->Read(file.handle, buffer);
-  ASSERT_EQ(Name(read.condition), "kOk");
-  EXPECT_EQ(std::string(buffer, read.got), bytes);
-  read = os_->Read(file.handle, buffer);
-  ASSERT_EQ(Name(read.condition), "kOk");
-  EXPECT_EQ(read.got, 0u);
-  os_->Close(file.handle);
 }
 
 TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
@@ -332,30 +250,6 @@ TEST_F(PosixPlatformTest, NoSpaceLeftIsDiskFull) {
   EXPECT_EQ(Name(os_->Write(file.handle, std::string_view("abc"), &stored)), "kDiskFull");
   EXPECT_EQ(stored, 0u);
   os_->Close(file.handle);
-}
-
-TEST_F(PosixPlatformTest, FileSizeLimitIsDiskFullWithTheStoredCount) {
-  const std::string path = dir_ / "big.txt";
-  WriteFileBytes(path, "");
-  // 1: killed by nothing but the wrong condition; 2, 3: wrong stored count.
-  const int status = InChild([&] {
-    signal(SIGXFSZ, SIG_DFL);
-    auto os = NewPlatform();
-    const rlimit limit{1000, 1000};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
-    OpenedFile file;
-    if (os->OpenForWriting(path, &file) != Condition::kOk) return 101;
-    const std::string bytes(1500, 'x');
-    std::size_t stored = 0;
-    if (os->Write(file.handle, bytes, &stored) != Condition::kDiskFull) return 1;
-    if (stored != 1000) return 2;
-    if (os->Write(file.handle, std::string_view("y"), &stored) != Condition::kDiskFull) return 1;
-    if (stored != 0) return 3;
-    os->Close(file.handle);
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadFileBytes(path), std::string(1000, 'x'));
 }
 
 }  // namespace

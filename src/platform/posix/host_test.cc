@@ -1,5 +1,5 @@
-// The POSIX platform's host mapping: drive C:, the current directory, host
-// paths and identities.
+// The POSIX platform's host mapping beyond the platform contract: drive C:
+// and a current directory that is removed or longer than any first guess.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,53 +29,6 @@ std::vector<PathComponent> HostComponents(const std::string& path) {
     begin = end + 1;
   }
   return components;
-}
-
-TEST_F(PosixPlatformTest, HostPathFindsEntriesWhateverTheirCase) {
-  WriteFileBytes(dir_ / "a.txt", "");
-  WriteFileBytes(dir_ / "B.TXT", "");
-  ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
-  struct Case {
-    const char* dos;
-    const char* written;
-    PathUse use;
-    const char* found;
-  } const cases[] = {
-      {"A.TXT", "A.TXT", PathUse::kOpen, "a.txt"},
-      {"B.TXT", "b.txt", PathUse::kOpen, "B.TXT"},
-      {"B.TXT", "b.txt", PathUse::kCreate, "b.txt"},
-      {"DANGLING", "dangling", PathUse::kOpen, "dangling"},
-      {"NEW.TXT", "New.txt", PathUse::kOpen, "New.txt"},
-  };
-  for (const Case& c : cases) {
-    std::vector<PathComponent> components = HostComponents(dir_.path());
-    components.push_back(PathComponent{c.dos, c.written, std::nullopt});
-    std::string host_path;
-    EXPECT_EQ(Name(os_->HostPath('C', components, c.use, &host_path)), "kOk") << c.written;
-    EXPECT_EQ(host_path, dir_ / c.found) << c.written;
-  }
-}
-
-TEST_F(PosixPlatformTest, LinksShareTheIdentityOfTheirTarget) {
-  WriteFileBytes(dir_ / "target", "t");
-  WriteFileBytes(dir_ / "other", "o");
-  ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "soft").c_str()), 0);
-  ASSERT_EQ(link((dir_ / "target").c_str(), (dir_ / "hard").c_str()), 0);
-  ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
-  FileIdentity target, soft, hard, other;
-  ASSERT_EQ(Name(os_->Identify(dir_ / "target", &target)), "kOk");
-  ASSERT_EQ(Name(os_->Identify(dir_ / "soft", &soft)), "kOk");
-  ASSERT_EQ(Name(os_->Identify(dir_ / "hard", &hard)), "kOk");
-  ASSERT_EQ(Name(os_->Identify(dir_ / "other", &other)), "kOk");
-  EXPECT_EQ(soft, target);
-  EXPECT_EQ(hard, target);
-  EXPECT_NE(other, target);
-  EXPECT_NE(Name(os_->Identify(dir_ / "dangling", &other)), "kOk");
-
-  OpenedFile file;
-  ASSERT_EQ(Name(os_->OpenForReading(dir_ / "soft", &file)), "kOk");
-  EXPECT_EQ(file.identity, target);
-  os_->Close(file.handle);
 }
 
 TEST_F(PosixPlatformTest, CurrentDirectoryIsGoneWhenRemoved) {

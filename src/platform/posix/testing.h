@@ -4,6 +4,8 @@
 #ifndef BRINDLEX_PLATFORM_POSIX_TESTING_H_
 #define BRINDLEX_PLATFORM_POSIX_TESTING_H_
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +39,36 @@ inline int InChild(const std::function<int()>& body) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// Sets aside, while it lives, this thread's power to pass over permission
+// bits (root's CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH), so that they bind
+// it as they bind any other user. Nothing changes for another user. The
+// capabilities stay permitted and come back at the end.
+class PermissionBitsBind {
+ public:
+  PermissionBitsBind() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct dropped[_LINUX_CAPABILITY_U32S_3];
+    for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i) dropped[i] = saved_[i];
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      dropped[capability / 32].effective &= ~(1U << (capability % 32));
+    }
+    bound_ = syscall(SYS_capset, &header_, dropped) == 0;
+  }
+  ~PermissionBitsBind() {
+    if (bound_) syscall(SYS_capset, &header_, saved_);
+  }
+  PermissionBitsBind(const PermissionBitsBind&) = delete;
+  PermissionBitsBind& operator=(const PermissionBitsBind&) = delete;
+
+  // Whether permission bits now bind this thread.
+  bool bound() const { return bound_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3] = {};
+  bool bound_ = false;
+};
 
 class PosixPlatformTest : public ::testing::Test {
  protected:

@@ -21,6 +21,11 @@ std::string Backslashed(std::string path) {
 class WindowsScene final : public ContractScene {
  public:
   WindowsScene() : os_(NewPlatform()) {}
+  ~WindowsScene() override {
+    if (!saved_directory_.empty()) SetCurrentDirectoryW(saved_directory_.c_str());
+  }
+  WindowsScene(const WindowsScene&) = delete;
+  WindowsScene& operator=(const WindowsScene&) = delete;
 
   Platform& os() override { return *os_; }
   std::string Path(const std::string& name) override { return Backslashed(dir_ / name); }
@@ -57,10 +62,33 @@ class WindowsScene final : public ContractScene {
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // As for AddSymbolicLink: wine does not follow the links it makes.
+  bool AddDanglingLink(const std::string& /*name*/) override { return false; }
+  // Wine keeps no permissions of a folder.
+  bool RefuseNewFiles(const std::string& /*directory*/) override { return false; }
+  bool RefuseListing(const std::string& /*directory*/) override { return false; }
+  void EnterDirectory() override {
+    if (saved_directory_.empty()) saved_directory_ = std::filesystem::current_path().wstring();
+    SetCurrentDirectoryW(std::filesystem::path(dir_.path()).wstring().c_str());
+  }
+  std::span<const DeviceHostPaths> Devices() override { return kDevices; }
 
  private:
+  static constexpr DeviceHostPaths kDevices[] = {
+      {HostDevice::kNull, "\\\\.\\NUL", "\\\\.\\NUL"},
+      {HostDevice::kConsole, "CONIN$", "CONOUT$"},
+      {HostDevice::kSerial1, "\\\\.\\COM1", "\\\\.\\COM1"},
+      {HostDevice::kSerial2, "\\\\.\\COM2", "\\\\.\\COM2"},
+      {HostDevice::kSerial3, "\\\\.\\COM3", "\\\\.\\COM3"},
+      {HostDevice::kSerial4, "\\\\.\\COM4", "\\\\.\\COM4"},
+      {HostDevice::kPrinter1, "\\\\.\\LPT1", "\\\\.\\LPT1"},
+      {HostDevice::kPrinter2, "\\\\.\\LPT2", "\\\\.\\LPT2"},
+      {HostDevice::kPrinter3, "\\\\.\\LPT3", "\\\\.\\LPT3"},
+  };
+
   testing::TempDir dir_;
   std::unique_ptr<Platform> os_;
+  std::wstring saved_directory_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, PlatformContract,
