@@ -139,6 +139,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRINDLEX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is of the target's architecture (the toolchain file names it),
+# and its dependencies come from that architecture's libraries (multiarch).
+if(DEFINED BRINDLEX_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${BRINDLEX_DEBIAN_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # CPack dates every member of the package SOURCE_DATE_EPOCH; a cpack run without it takes

@@ -9,8 +9,8 @@ if(BRINDLEX_TESTS)
   set(BRINDLEX_WINDOWS_GTEST ${CMAKE_BINARY_DIR}/googletest)
   if(NOT EXISTS ${BRINDLEX_WINDOWS_GTEST}/lib/cmake/GTest/GTestConfig.cmake)
     message(STATUS "Building GoogleTest for Windows in ${BRINDLEX_WINDOWS_GTEST}")
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-googletest-windows.sh
-                            ${BRINDLEX_WINDOWS_GTEST}
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-googletest.sh
+                            ${CMAKE_TOOLCHAIN_FILE} ${BRINDLEX_WINDOWS_GTEST}
                     RESULT_VARIABLE gtest_result)
     if(NOT gtest_result EQUAL 0)
       message(FATAL_ERROR "GoogleTest for Windows could not be built")

@@ -10,16 +10,19 @@
 # the same binary, once with success and once with a failure.
 # scripts/check_reproducible.sh checks that two builds give the same package.
 #
-# Usage: scripts/check_package.sh [BUILD-DIRECTORY]     (default build/package)
+# Usage: scripts/check_package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
+# With a toolchain file, the package of its architecture, its binary run under qemu-user.
 # It installs what it needs first, through scripts/install-deps.sh package: cmake, ninja,
 # g++, dpkg-dev (dpkg-deb, dpkg-shlibdeps), groff-base, man-db, lintian, file, systemd
-# (systemd-analyze).
+# (systemd-analyze); scripts/install-deps.sh arm for another architecture.
 # "check && pass || fail" is meant: pass only echoes, so it never fails.
 # shellcheck disable=SC2015
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/package}
+toolchain=${2:-}
 scripts/install-deps.sh package
+[ -z "$toolchain" ] || scripts/install-deps.sh arm
 
 failures=0
 pass() { echo "ok: $*"; }
@@ -39,9 +42,10 @@ trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(brindlex VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "check_package: no version in project() of CMakeLists.txt" >&2; exit 2; }
 arch=$(dpkg --print-architecture)
+[ -z "$toolchain" ] || arch=$(sed -n 's/^set(BRINDLEX_DEBIAN_ARCH \([a-z0-9]*\))$/\1/p' "$toolchain")
 
 echo "== build brindlex $version for $arch"
-scripts/build_package.sh "$build" | tee "$work/build.log"
+scripts/build_package.sh "$build" $toolchain | tee "$work/build.log"
 deb=$(tail -1 "$work/build.log")
 [ "$deb" = "$build/brindlex_${version}_${arch}.deb" ] || { echo "check_package: no package" >&2; exit 1; }
 pass "package file $(basename "$deb")"
@@ -129,6 +133,18 @@ grep -q 'Permission is hereby granted' "$doc/copyright" &&
 big=$(find "$doc" -path "$doc/examples" -prune -o -type f ! -name '*.gz' ! -name copyright \
   -size +4k -print)
 [ -z "$big" ] && pass "documents compressed" || fail "uncompressed documents: $big"
+# The runs below start $run, and the cron example finds brindlex in $bin: the packaged binary,
+# or for another architecture a script that runs it under its emulator.
+run=$brindlex
+bin=$root/usr/bin
+if [ -n "$toolchain" ]; then
+  emulator=$(sed -n 's/^set(BRINDLEX_CROSS_EMULATOR \([a-z0-9-]*\))$/\1/p' "$toolchain")
+  bin=$work/emulated
+  run=$bin/brindlex
+  mkdir "$bin"
+  printf '#!/bin/sh\nexec %s %s "$@"\n' "$(command -v "$emulator")" "$brindlex" >"$run"
+  chmod +x "$run"
+fi
 if command -v file >/dev/null 2>&1; then
   file "$brindlex" | grep -q ', stripped' && pass "binary is stripped" || fail "$(file "$brindlex")"
 fi
@@ -238,7 +254,7 @@ echo "== the packaged binary on the packaged example board"
 board=$work/board
 cp -r "$doc/examples/board" "$board"
 status=0
-(cd "$board" && env -u NO87 "$brindlex" </dev/null >"$work/console") || status=$?
+(cd "$board" && env -u NO87 "$run" </dev/null >"$work/console") || status=$?
 [ "$status" -eq 0 ] && pass "exit status 0" || fail "exit status $status"
 
 rule=$(printf '\304%.0s' $(seq 60))
@@ -285,14 +301,14 @@ echo "== the event script with the packaged binary"
 cron=$event
 published=$work/bulletin.txt
 status=0
-PATH="$root/usr/bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
+PATH="$bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
   status=$?
 [ "$status" -eq 0 ] && [ ! -s "$work/cron.out" ] && cmp -s "$published" "$work/report.expected" &&
   pass "success: silent, exit 0, report published" ||
   { cat "$work/cron.out"; fail "cron example on the good board: exit $status"; }
 rm "$board/brindlex.dat"
 status=0
-PATH="$root/usr/bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
+PATH="$bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
   status=$?
 [ "$status" -eq 255 ] && grep -q 'File not found in module BRINDLEX' "$work/cron.out" &&
   cmp -s "$published" "$work/report.expected" &&

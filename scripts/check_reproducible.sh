@@ -7,7 +7,8 @@
 # Usage: scripts/check_reproducible.sh [COMMIT]     (default HEAD; uncommitted changes are
 #                                                    not part of what is built)
 # SOURCE_DATE_EPOCH: the caller's, else the commit's time.
-# Needs: git, and what scripts/build_package.sh needs; for the Windows build, mingw-w64.
+# Needs: git, and what scripts/build_package.sh needs; for the Windows build, mingw-w64; for
+# the ARM builds (programs and packages), their cross compilers and multiarch libraries.
 #
 # What is built: each builder below, run in a copy's folder with a build directory, builds
 # and prints the files to compare, one "artefact: PATH" line each, the program first (set -e
@@ -19,13 +20,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The Linux program and its Debian package.
+# The Linux program and its Debian package; for ARM, built with the toolchain file given.
 build_linux() {
   mkdir -p "$1"
-  scripts/build_package.sh "$1" | tee "$1/package.log" || return 1
+  scripts/build_package.sh "$1" ${2:+"$2"} | tee "$1/package.log" || return 1
   echo "artefact: $1/brindlex"
   echo "artefact: $(tail -1 "$1/package.log")"
 }
+
+build_arm64() { build_linux "$1" cmake/aarch64-linux-gnu.cmake; }
+build_armhf() { build_linux "$1" cmake/arm-linux-gnueabihf.cmake; }
 
 # The Windows program (mingw-w64), and its package when the build makes one with CPack.
 build_windows() {
@@ -69,6 +73,13 @@ if [ -f "$first/cmake/mingw-w64-x86_64.cmake" ] &&
   fi
   builders+=(build_windows)
 fi
+
+# The ARM builds join when the machine has their cross compilers.
+for arm in aarch64-linux-gnu:arm64 arm-linux-gnueabihf:armhf; do
+  if [ -f "$first/cmake/${arm%:*}.cmake" ] && command -v "${arm%:*}-g++" >/dev/null 2>&1; then
+    builders+=("build_${arm#*:}")
+  fi
+done
 
 failures=0
 pass() { echo "ok: $*"; }

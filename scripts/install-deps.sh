@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing.
-# Usage: scripts/install-deps.sh [build|test|windows|package|bench|ci]
+# Usage: scripts/install-deps.sh [build|test|windows|arm|package|bench|ci]
 set -euo pipefail
 
 # The Windows build (the windows presets): the mingw-w64 cross compiler, wine
@@ -12,16 +12,25 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest tmu
 # the units.
 package=(cmake g++ ninja-build dpkg-dev binutils groff-base man-db lintian file systemd)
 
+# The ARM Linux builds (the linux-arm64 and linux-armhf presets): Debian's cross
+# compilers, qemu-user to run their tests, GoogleTest's sources, and the
+# targets' own run-time libraries (multiarch), which dpkg-shlibdeps reads to
+# compute the packages' dependencies.
+arm_architectures=(arm64 armhf)
+arm=(cmake ninja-build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user googletest dpkg-dev)
+for arch in "${arm_architectures[@]}"; do arm+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch"); done
+
 case "${1:-build}" in
   build) packages=(cmake g++ ninja-build) ;;
   test) packages=(cmake g++ ninja-build libgtest-dev strace groff-base) ;;
   windows) packages=("${windows[@]}") ;;
+  arm) packages=("${arm[@]}") ;;
   package) packages=("${package[@]}") ;;
   # bench/run_benchmark.sh: mawk and GNU time for the figures, valgrind for callgrind.
   bench) packages=(cmake g++ ninja-build mawk time valgrind) ;;
   ci) packages=(cmake g++ ninja-build libgtest-dev strace clang clang-format clang-tidy
-                libclang-rt-14-dev time "${package[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [build|test|windows|package|bench|ci]" >&2; exit 2 ;;
+                libclang-rt-14-dev time "${package[@]}" "${windows[@]}" "${arm[@]}") ;;
+  *) echo "usage: $0 [build|test|windows|arm|package|bench|ci]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -34,5 +43,12 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# A package of another architecture needs it known to dpkg before the update.
+for package in "${missing[@]}"; do
+  arch=${package#*:}
+  if [ "$arch" != "$package" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

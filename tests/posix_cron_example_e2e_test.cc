@@ -34,18 +34,26 @@ std::string Quoted(const std::string& word) {
 // Runs the script with the built brindlex first on PATH, from `start` when it
 // is given, as a user whose number `id -u` gives as `uid` (an `id` of the
 // test's own, so that the script's view of root does not hang on who runs
-// the tests).
+// the tests), with a `ulimit` when one is given. With `warnings`, a brindlex
+// of the test's own runs the real one and ends a clean --check with status 1,
+// as one with warnings ends.
 ScriptResult RunScript(const std::vector<std::string>& arguments, const std::string& start = "",
-                       const char* uid = "1000", const std::string& limit = "") {
+                       const char* uid = "1000", const std::string& limit = "",
+                       bool warnings = false) {
   TempDir tools;
   WriteFileBytes(tools / "id", std::string("#!/bin/sh\necho ") + uid + "\n");
   fs::permissions(tools / "id", fs::perms::owner_all);
+  if (warnings) {
+    WriteFileBytes(tools / "brindlex", "#!/bin/sh\n" + Quoted(ExecutablePath()) +
+                                           " \"$@\"\nstatus=$?\n"
+                                           "[ \"$*\" = --check ] && [ $status -eq 0 ] && exit 1\n"
+                                           "exit $status\n");
+    fs::permissions(tools / "brindlex", fs::perms::owner_all);
+  }
   std::string command = start.empty() ? "" : "cd " + Quoted(start) + " && ";
   if (!limit.empty()) command += "ulimit " + limit + " && ";
-  command += "PATH=" +
-             Quoted(tools.path() + ":" + fs::path(ExecutablePath()).parent_path().string() +
-                    ":/usr/bin:/bin") +
-             " sh " + Quoted(SourcePath("examples/cron/brindlex-event.sh"));
+  command += "PATH=" + Quoted(tools.path() + ":" + ProgramFolder() + ":/usr/bin:/bin") + " sh " +
+             Quoted(SourcePath("examples/cron/brindlex-event.sh"));
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " </dev/null 2>&1";
   ScriptResult result;
@@ -109,14 +117,18 @@ TEST(CronExampleEndToEnd, PublishesTheFileBrindlexWrote) {
     for (const std::string& argument : c.arguments) {
       arguments.push_back(argument == "PUBLISHED" ? dir / "published.txt" : argument);
     }
-    const ScriptResult result = RunScript(arguments);
-    EXPECT_EQ(result.exit_status, 0) << c.settings << ": " << result.output;
-    EXPECT_EQ(result.output, "") << c.settings;
-    const std::string written = ReadFileBytes(board + "/" + c.written);
-    EXPECT_FALSE(written.empty()) << c.settings;
-    EXPECT_EQ(ReadFileBytes(dir / "published.txt"), written) << c.settings;
-    // The copy is renamed into place: nothing else is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    // A check that ends with warnings (status 1) names the report all the same.
+    for (const bool warnings : {false, true}) {
+      fs::remove(dir / "published.txt");
+      const ScriptResult result = RunScript(arguments, "", "1000", "", warnings);
+      EXPECT_EQ(result.exit_status, 0) << c.settings << ": " << result.output;
+      EXPECT_EQ(result.output, "") << c.settings;
+      const std::string written = ReadFileBytes(board + "/" + c.written);
+      EXPECT_FALSE(written.empty()) << c.settings;
+      EXPECT_EQ(ReadFileBytes(dir / "published.txt"), written) << c.settings;
+      // The copy is renamed into place: nothing else is left beside it.
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    }
   }
 }
 

@@ -168,6 +168,9 @@ TEST(FaultsEndToEnd, AFailedDirectoryReadMakesNoSecondReport) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer run-time makes system calls of its own";
 #endif
+#if defined(BRINDLEX_EMULATOR)
+  GTEST_SKIP() << "the emulator reads directories of its own before the program starts";
+#endif
   const std::string strace = "/usr/bin/strace";
   if (!FileExists(strace)) GTEST_SKIP() << "strace is not installed";
   TempDir dir;

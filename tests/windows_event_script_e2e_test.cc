@@ -81,13 +81,14 @@ struct ScriptResult {
   std::string output;  // standard output and standard error
 };
 
-// The script and brindlex.exe side by side, as the zip holds them.
+// The script and brindlex.exe side by side, as the zip holds them, in a
+// folder whose name the shell could also take for something else.
 class EventScript {
  public:
-  EventScript() {
-    fs::copy_file(ExecutablePath(), fs::path(bin_.path()) / "brindlex.exe");
-    fs::copy_file(SourcePath("examples/windows/brindlex-event.cmd"),
-                  fs::path(bin_.path()) / "brindlex-event.cmd");
+  EventScript() : bin_(fs::path(tools_.path()) / "R&R (tools) !x! ^") {
+    fs::create_directory(bin_);
+    fs::copy_file(ExecutablePath(), bin_ / "brindlex.exe");
+    fs::copy_file(SourcePath("examples/windows/brindlex-event.cmd"), bin_ / "brindlex-event.cmd");
   }
 
   // Runs the script from `start` with the arguments, each between quotation
@@ -102,8 +103,7 @@ class EventScript {
       SetEnvironmentVariableW(names[i], Wide(arguments[i]).c_str());
     }
     WriteBytes(fs::path(scratch_.path()) / "event.cmd", driver + "\r\n");
-    SetEnvironmentVariableW(
-        L"EVENT", (fs::path(bin_.path()) / "brindlex-event.cmd").make_preferred().c_str());
+    SetEnvironmentVariableW(L"EVENT", (bin_ / "brindlex-event.cmd").make_preferred().c_str());
 
     const fs::path output_path = fs::path(scratch_.path()) / "output";
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -142,7 +142,8 @@ class EventScript {
   }
 
  private:
-  TempDir bin_;
+  TempDir tools_;
+  fs::path bin_;
   TempDir scratch_;
 };
 

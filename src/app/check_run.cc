@@ -112,12 +112,13 @@ std::string DetailFault(const LineReplay& replay) {
   const std::string record =
       "the detail line of the record that begins in line " + std::to_string(replay.marker_line());
   const std::string tail = std::to_string(kDetailTailLength) + " bytes";
-  const std::size_t length = replay.last_line_length();
+  const std::uint64_t length = replay.last_line_length();
   if (length < kDetailTailLength) {
     return record + " is " + std::to_string(length) + " bytes long, shorter than " + tail;
   }
   const std::string_view line = replay.last_line();
-  const std::string_view kept = line.substr(0, std::min(line.size(), length - kDetailTailLength));
+  const std::string_view kept = line.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                   line.size(), length - kDetailTailLength)));
   if (kept.find(kSeparator) == std::string_view::npos) {
     return record + " has no \"" + std::string(kSeparator) + "\" before its last " + tail;
   }

@@ -36,11 +36,12 @@ class LineReplay {
   std::uint64_t records() const { return records_; }
   // The last line ended was a marker line, so the next line is a detail line.
   bool awaiting_detail() const { return rules_.awaiting_detail(); }
-  // The last line ended, and whether it was a detail line; its marker line's
+  // The last line ended, its length (64 bits wide on every system: a line
+  // may pass 4 GiB), and whether it was a detail line; its marker line's
   // number. Lines are held to kHeldBytes bytes.
   static constexpr std::size_t kHeldBytes = 65536;
   const std::string& last_line() const { return last_line_; }
-  std::size_t last_line_length() const { return last_length_; }
+  std::uint64_t last_line_length() const { return last_length_; }
   bool last_was_detail() const { return last_was_detail_; }
   std::uint64_t marker_line() const { return marker_line_; }
 
@@ -55,9 +56,9 @@ class LineReplay {
   bool saw_lf_ = false;
   std::uint64_t cr_line_ends_ = 0;
   std::string line_;
-  std::size_t length_ = 0;
+  std::uint64_t length_ = 0;
   std::string last_line_;
-  std::size_t last_length_ = 0;
+  std::uint64_t last_length_ = 0;
   bool last_was_detail_ = false;
   std::uint64_t marker_line_ = 0;
   std::uint64_t records_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +95,24 @@ TEST(LineReplayTest, TellsUnixLineEnds) {
   replay.EndOfData();
   EXPECT_EQ(replay.lines(), 1u);
   EXPECT_TRUE(replay.lf_only());
+}
+
+// A detail line past 4 GiB keeps its length, on a 32-bit system too, where
+// a count of the width of a pointer would start over. Feeding it takes long
+// (most under an emulator), so the long test line_replay_past_4gib runs it.
+TEST(LineReplayTest, ALinePast4GiBKeepsItsLength) {
+  if (std::getenv("BRINDLEX_LONG_TESTS") == nullptr) {
+    GTEST_SKIP() << "a long test: ctest -L long runs it (as line_replay_past_4gib)";
+  }
+  LineReplay replay;
+  replay.Feed("CALLER #1\r\n");
+  const std::string piece(std::size_t{1} << 20, 'x');
+  const std::uint64_t pieces = (std::uint64_t{1} << 12) + 1;
+  for (std::uint64_t i = 0; i < pieces; ++i) replay.Feed(piece);
+  replay.Feed("\r\n");
+  EXPECT_TRUE(replay.last_was_detail());
+  EXPECT_EQ(replay.records(), 1u);
+  EXPECT_EQ(replay.last_line_length(), pieces * piece.size());
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ void ClearMarksFrom(std::size_t n, BlockMarks& marks) {
 
 std::vector<BlockKernel> BlockKernelsOfThisProcessor() {
   std::vector<BlockKernel> kernels;
-  for (const BlockKernel kernel : {PortableBlockKernel(), Sse2BlockKernel(), Avx2BlockKernel()}) {
+  for (const BlockKernel kernel :
+       {PortableBlockKernel(), Sse2BlockKernel(), Avx2BlockKernel(), NeonBlockKernel()}) {
     if (kernel != nullptr) kernels.push_back(kernel);
   }
   return kernels;

@@ -49,6 +49,7 @@ void ClearMarksFrom(std::size_t n, BlockMarks& marks);
 BlockKernel PortableBlockKernel();
 BlockKernel Sse2BlockKernel();
 BlockKernel Avx2BlockKernel();
+BlockKernel NeonBlockKernel();
 
 // The kernels this processor runs, the portable one first: for tests, which
 // try every one of them.

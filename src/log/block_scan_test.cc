@@ -12,6 +12,7 @@
 #include "model/caller_log_model.h"
 #include "model/read_line.h"
 #include "platform/fake/platform.h"
+#include "platform/processor.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/recent_callers.h"
@@ -206,6 +207,24 @@ TEST(BlockKernelTest, EveryKernelReadsEveryLogAsTheModelDoes) {
       EXPECT_EQ(LinesOf(log, kernel), lines) << testing::PrintToString(log);
     }
   }
+}
+
+// The tests above try the vector kernel of an ARM build only where it is
+// chosen: on every 64-bit ARM processor, and on a 32-bit one that reports
+// NEON, where the fastest kernel is it.
+TEST(BlockKernelTest, TheNeonKernelRunsWhereTheProcessorHasNeon) {
+#if defined(__aarch64__) || defined(__arm__)
+  EXPECT_EQ(NeonBlockKernel() != nullptr, platform::ProcessorHasNeon());
+  if (NeonBlockKernel() != nullptr) {
+    EXPECT_EQ(FastestBlockKernel(), NeonBlockKernel());
+  }
+#if defined(__aarch64__)
+  EXPECT_NE(NeonBlockKernel(), nullptr);
+#endif
+#else
+  EXPECT_EQ(NeonBlockKernel(), nullptr);
+  EXPECT_FALSE(platform::ProcessorHasNeon());
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // LineReader: the lines of a channel opened for reading, by the line rules
-// of the caller log, with the marks of each block made once as it arrives.
+// of the caller log (log/line_rules.h, which the tests and the fuzz targets
+// hold it to), with the marks of each block made once as it arrives.
 //
 // Every line is read by one rule (ReadWhole). The common lines of a block
 // without a NUL are read in place instead, from the block's marks: a line

@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "support/test_support.h"
@@ -14,6 +17,30 @@ namespace brindlex::testing {
 
 std::string ExecutablePath() {
   return BRINDLEX_EXECUTABLE;
+}
+
+std::vector<std::string> ProgramCommand() {
+  std::vector<std::string> command;
+#if defined(BRINDLEX_EMULATOR)
+  // Words apart by single spaces: the emulator's path, its options, the
+  // target's system root.
+  const std::string_view emulator = BRINDLEX_EMULATOR;
+  for (std::size_t at = 0; at <= emulator.size();) {
+    const std::size_t end = std::min(emulator.find(' ', at), emulator.size());
+    command.emplace_back(emulator.substr(at, end - at));
+    at = end + 1;
+  }
+#endif
+  command.push_back(ExecutablePath());
+  return command;
+}
+
+std::string ProgramFolder() {
+#if defined(BRINDLEX_EMULATED_FOLDER)
+  return BRINDLEX_EMULATED_FOLDER;
+#else
+  return std::filesystem::path(ExecutablePath()).parent_path().string();
+#endif
 }
 
 RunResult RunBrindlex(const std::string& directory, const std::string& environment) {
@@ -59,12 +86,12 @@ StartedRun::StartedRun(const std::string& directory, const std::function<void()>
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string exe = ExecutablePath();
-    std::vector<std::string> arg_strings = arguments;
-    std::vector<char*> argv = {exe.data()};
+    std::vector<std::string> arg_strings = ProgramCommand();
+    arg_strings.insert(arg_strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    execve(exe.c_str(), argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   pid_ = pid;

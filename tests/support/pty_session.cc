@@ -54,12 +54,12 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& options) 
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string exe = ExecutablePath();
-    std::vector<std::string> arguments = options.arguments;
-    std::vector<char*> argv = {exe.data()};
+    std::vector<std::string> arguments = ProgramCommand();
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    execve(exe.c_str(), argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 }
@@ -104,17 +104,16 @@ void PtySession::Signal(int signal) {
 }
 
 bool PtySession::WaitUntilReadingInput(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!IsReadingStandardInput(pid_)) {
-    if (!Running() || std::chrono::steady_clock::now() > deadline) return false;
-    Drain(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitUntilBlocked(IsReadingStandardInput, limit);
 }
 
 bool PtySession::WaitUntilReadingTheTerminal(std::chrono::milliseconds limit) {
+  return WaitUntilBlocked(IsReadingTheTerminal, limit);
+}
+
+bool PtySession::WaitUntilBlocked(bool (*blocked)(pid_t), std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!IsReadingTheTerminal(pid_)) {
+  while (!blocked(pid_)) {
     if (!Running() || std::chrono::steady_clock::now() > deadline) return false;
     Drain(std::chrono::milliseconds(10));
   }

@@ -51,6 +51,10 @@ class PtySession {
   std::string RedirectedOutput() const;
 
  private:
+  // Waits until `blocked` holds for the process, which reads what the
+  // terminal shows meanwhile; false when it ends first or the time is up.
+  bool WaitUntilBlocked(bool (*blocked)(pid_t), std::chrono::milliseconds limit);
+
   int master_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;

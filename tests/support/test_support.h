@@ -97,6 +97,12 @@ bool WaitUntil(const std::function<bool()>& condition, double seconds = 60);
 std::string ExecutablePath();
 std::string SourcePath(std::string_view relative);
 
+// POSIX: the command that starts the built executable on this machine, the
+// emulator and its options first when it is built for another processor; and
+// a folder whose "brindlex" starts it so, for a script that finds it on PATH.
+std::vector<std::string> ProgramCommand();
+std::string ProgramFolder();
+
 }  // namespace brindlex::testing
 
 #endif  // BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_

@@ -13,6 +13,11 @@
 
 #include "platform/posix/retry.h"
 
+// A caller log may pass 2 GiB, and a file's times 2038, on a 32-bit system
+// too: the build asks for 64-bit offsets and times, and gets them.
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(time_t) == 8, "time_t must be 64 bits: build with _TIME_BITS=64");
+
 namespace brindlex::platform::posix {
 namespace {
 
