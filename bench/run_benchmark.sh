@@ -30,6 +30,11 @@
 #      is counted too, and a second column gives the figure without it, the
 #      cost of the scan itself.
 #
+# On a Raspberry Pi (or any ARM system): run it there, from a checkout, after
+# `apt install cmake g++ ninja-build` (and valgrind, else BENCH_CALLGRIND=0); the
+# build is the Pi's own, with its NEON kernel. BENCH_SIZES=200M keeps the logs to
+# what a small Pi's SD card and memory take in good time.
+#
 # Settings (environment):
 #   BENCH_QUICK=1            same as --quick: small logs, fewer runs
 #   BENCH_SIZES="200M 1G"    log sizes, bytes with optional suffix K, M, G (10^3, 10^6, 10^9)

@@ -4,7 +4,8 @@
 # happens. As root, drive E: is a 64 KiB tmpfs, for the disk-full cases.
 # Then brindlex.exe at a terminal (tmux), the example board against the
 # Linux program when build/default has one, and the zip (cpack): what it holds
-# and that brindlex.exe imports nothing but the system's own DLLs.
+# and that brindlex.exe imports nothing but the system's own DLLs. Last, the
+# windows-faults build and its fault run, which must find nothing.
 # Usage: scripts/test-windows.sh [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,3 +83,20 @@ done
 grep -q 'schtasks /Create' "$build/windows-package/brindlex.txt" ||
   { echo "the zip's brindlex.txt has no schtasks example" >&2; exit 1; }
 echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the licence, the board, the event script"
+
+# The fault seam's build: every Win32 call failed in turn (CTest windows_faults).
+cmake --preset windows-faults >/dev/null
+cmake --build --preset windows-faults
+if command -v clang-tidy >/dev/null; then
+  scripts/tidy-windows.sh build/windows-faults && echo "clang-tidy: the fault seam's sources are clean"
+fi
+faults=0
+ctest --preset windows-faults >/dev/null || faults=$?
+# It must have run and found nothing.
+log=build/windows-faults/Testing/Temporary/LastTest.log
+sed -n "/^windows faults: the Win32 calls/,/^windows faults: [0-9]* runs/p" "$log"
+if [ "$faults" -ne 0 ] || ! grep -qE "^windows faults: [0-9]+ runs, 0 violations\$" "$log"; then
+  sed -n '/^windows faults: [0-9]* runs/,$p' "$log" >&2
+  echo "windows faults: the fault run failed (ctest status $faults)" >&2
+  exit 1
+fi

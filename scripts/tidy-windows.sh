@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy with the project's checks over the Windows platform's sources, which the
 # Linux build does not compile: clang is pointed at mingw-w64's headers.
-# Usage: scripts/tidy-windows.sh BUILD_DIR (a configured windows build)
+# Usage: scripts/tidy-windows.sh BUILD_DIR (a configured windows or windows-faults build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/windows}
@@ -11,7 +11,12 @@ args=(--extra-arg=--target=x86_64-w64-mingw32
       "--extra-arg=-isystem$gcc/include/c++"
       "--extra-arg=-isystem$gcc/include/c++/x86_64-w64-mingw32"
       --extra-arg=-isystem/usr/x86_64-w64-mingw32/include)
-mapfile -t sources < <(git ls-files 'src/platform/windows/*.cc' | grep -v '_test\.cc$')
+# The sources that the build compiles (the fault seam's only in the windows-faults build).
+top=$PWD
+mapfile -t sources < <(git ls-files 'src/platform/windows/*.cc' | grep -v '_test\.cc$' |
+  while read -r source; do
+    grep -qF "\"file\": \"$top/$source\"" "$build/compile_commands.json" && echo "$source"
+  done)
 [ ${#sources[@]} -gt 0 ] || { echo "tidy-windows: no sources in src/platform/windows" >&2; exit 2; }
 printf '%s\n' "${sources[@]}" |
   xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet "${args[@]}" 2>&1 |

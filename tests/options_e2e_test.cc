@@ -1,5 +1,7 @@
-// The real executable with --version, --help and --check: what each shows,
-// that none of them changes a file, and that every other argument is ignored.
+// The real executable with --version, --help, --check and --preview: what
+// each shows, that none of them changes a file, that they count wherever
+// they stand, that an argument like an option that is none of them is
+// refused, and that every other argument is ignored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,10 +92,12 @@ TEST(OptionsEndToEnd, VersionAndHelpShowOnlyTheirText) {
   EXPECT_EQ(version.output, "brindlex " BRINDLEX_VERSION "\n");
   const RunResult help = RunBrindlexWithArguments(dir.path(), {"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.output.starts_with("Usage: brindlex [--check | --help | --version]\n"))
+  EXPECT_TRUE(
+      help.output.starts_with("Usage: brindlex [--check | --preview | --help | --version]\n"))
       << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
-  for (const char* option : {"--check", "--help", "--version", "brindlex.dat", BRINDLEX_MANUAL}) {
+  for (const char* option :
+       {"--check", "--preview", "--help", "--version", "brindlex.dat", BRINDLEX_MANUAL}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(Snapshot(dir.path()) == before) << "no file is read-written or created";
@@ -129,7 +133,7 @@ TEST(OptionsEndToEnd, HelpAndManualDescribeTheOptionsAlike) {
       option.clear();
     }
   }
-  ASSERT_EQ(described.size(), 3u) << help;
+  ASSERT_EQ(described.size(), 4u) << help;
   for (const auto& [name, text] : described) {
     EXPECT_NE(manual.find(name + " " + text), std::string::npos)
         << name << ": \"" << text << "\" is not in the manual's OPTIONS:\n"
@@ -137,31 +141,107 @@ TEST(OptionsEndToEnd, HelpAndManualDescribeTheOptionsAlike) {
   }
 }
 
-TEST(OptionsEndToEnd, OtherArgumentsAreIgnored) {
-  TempDir plain;
-  CopyExampleBoard(plain);
-  const RunResult expected = RunBrindlex(plain.path());
-  ASSERT_EQ(expected.exit_status, 0);
-  const std::string report = ReadFileBytes(plain / "lastten.txt");
-  ASSERT_FALSE(report.empty());
-  const std::vector<std::vector<std::string>> cases = {{"--version", "x"},
-                                                       {"x", "--check"},
-                                                       {"--help", "--help"},
-                                                       {"--Version"},
-                                                       {"-h"},
-                                                       {"--check=1"},
-                                                       {"check"},
-                                                       {""},
-                                                       {"-"},
-                                                       {"--"}};
-  for (const auto& arguments : cases) {
+const std::string kRefusal =
+    "Usage: brindlex [--check | --preview | --help | --version]\nTry 'brindlex --help'.\n";
+
+#ifdef _WIN32
+constexpr bool kSlashOptions = true;
+#else
+constexpr bool kSlashOptions = false;
+#endif
+
+// The options count wherever they stand: --help or --version anywhere wins,
+// --preview includes --check, "--" ends the options, and every other
+// argument that is not option-like is ignored (a node number that an event
+// line passes), so a run's output and report are those of a plain run.
+TEST(OptionsEndToEnd, EachOptionCountsWhereverItStands) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> acts_as;  // the arguments of the same command alone
+  };
+  const std::vector<std::string> run;
+  const std::vector<std::string> check = {"--check"};
+  const std::vector<std::string> preview = {"--preview"};
+  const std::vector<std::string> help = {"--help"};
+  const std::vector<std::string> version = {"--version"};
+  std::vector<Case> cases = {
+      {{"1"}, run},
+      {{"x", "y"}, run},
+      {{""}, run},
+      {{"-"}, run},
+      {{"check"}, run},
+      {{"--"}, run},
+      {{"--", "--chek"}, run},
+      {{"--", "-h", "--help"}, run},
+      {{"x", "--check"}, check},
+      {{"--check", "extra"}, check},
+      {{"--check", "--check"}, check},
+      {{"--check", "--", "--help"}, check},
+      {{"--preview", "--check"}, preview},
+      {{"--check", "1", "--preview"}, preview},
+      {{"--version", "x"}, version},
+      {{"--check", "--version", "--help"}, version},
+      {{"--help", "--help"}, help},
+      {{"--chek", "--help"}, help},
+      {{"-h", "--preview", "--help"}, help},
+  };
+  if (kSlashOptions) {
+    cases.push_back({{"/?"}, help});
+    cases.push_back({{"/x", "/?"}, help});
+  } else {
+    cases.push_back({{"/?"}, run});
+    cases.push_back({{"/x", "--check"}, check});
+  }
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " '" + argument + "'";
+    // The case, then the command alone on the same board, as it was.
     TempDir dir;
     CopyExampleBoard(dir);
+    RunResult results[2];
+    std::string reports[2];
+    for (int k = 0; k < 2; ++k) {
+      results[k] = RunBrindlexWithArguments(dir.path(), k == 0 ? c.arguments : c.acts_as);
+      reports[k] = FileExists(dir / "lastten.txt") ? ReadFileBytes(dir / "lastten.txt") : "none";
+      fs::remove(dir / "lastten.txt");
+    }
+    EXPECT_EQ(results[0].exit_status, results[1].exit_status) << shown;
+    EXPECT_EQ(results[0].output, results[1].output) << shown;
+    EXPECT_EQ(reports[0], reports[1]) << shown;
+    EXPECT_EQ(results[0].errors, "") << shown;
+  }
+}
+
+// Any other argument that begins with '-' (on Windows also '/') is refused,
+// whatever else stands beside it: a usage line on standard error, exit
+// status 2, no banner, no file touched, even where a run would leave an
+// empty report (the log holds a bad record). Until options counted anywhere,
+// "-h" was an argument that the run ignored (it ran); a mistyped option
+// doing the real job is what this now stops.
+TEST(OptionsEndToEnd, AnOptionThatIsNoneOfThemIsRefused) {
+  std::vector<std::vector<std::string>> cases = {
+      {"--chek"},  {"-h"},     {"--check=1"},       {"--Version"},
+      {"--he"},    {"-check"}, {"--preview-"},      {"--check", "--chek"},
+      {"1", "-x"}, {"---"},    {"--preview", "-v"},
+  };
+  if (kSlashOptions) {
+    cases.push_back({"/x"});
+    cases.push_back({"/"});
+    cases.push_back({"--check", "/check"});
+  }
+  for (const auto& arguments : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nlastten.txt\r\nBoard\r\n10\r\n");
+    WriteFileBytes(dir / "callers.log", Record(1) + "CALLER #2\r\nshort\r\n");
+    WriteFileBytes(dir / "lastten.txt", "the last good report\r\n");
+    const Tree before = Snapshot(dir.path());
     const RunResult result = RunBrindlexWithArguments(dir.path(), arguments);
-    const std::string shown = arguments.front() + (arguments.size() > 1 ? " ..." : "");
-    EXPECT_EQ(result.exit_status, 0) << shown;
-    EXPECT_EQ(result.output, expected.output) << shown;
-    EXPECT_EQ(ReadFileBytes(dir / "lastten.txt"), report) << shown;
+    std::string shown;
+    for (const std::string& argument : arguments) shown += " '" + argument + "'";
+    EXPECT_EQ(result.exit_status, 2) << shown;
+    EXPECT_EQ(result.output, "") << shown;
+    EXPECT_EQ(result.errors, kRefusal) << shown;
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << shown << ": no file is touched";
   }
 }
 
@@ -389,6 +469,187 @@ TEST(OptionsEndToEnd, CheckSaysWhereOtherFailuresHappen) {
     ASSERT_NE(last_line, std::string::npos) << c.name;
     EXPECT_EQ(run.output, check.output.substr(0, last_line + 2)) << c.name;
   }
+}
+
+// A record whose detail line has the caller's name and ends in `tail`
+// (27 bytes, which the entry drops, for a well-formed one).
+std::string Caller(int number, const std::string& name,
+                   const std::string& tail = " -- 2400 baud, node 1      ") {
+  return "CALLER #" + std::to_string(number) + "\r\n" + name + " called at 10:15 on 09/16/91" +
+         tail + "\r\n";
+}
+
+// Each warning of --check, shown by a board that gives it (exit status 1)
+// and by a board near it that gives none (exit status 0). The normal run
+// of either board is what it was: a warning changes nothing a run does.
+TEST(OptionsEndToEnd, CheckWarnsAboutSuspiciousBoards) {
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string log;
+    // The warning lines after "Warning: " and where (<log> for the log's DOS
+    // path); none: the board is clean.
+    std::vector<std::string> warnings;
+    std::string log_name = "callers.log";
+    // The exit status when it is not that of the warnings alone.
+    int status = -1;
+  };
+  const std::string settings = "callers.log\r\nr.txt\r\n\"Board\"\r\n10\r\n";
+  const std::string log = "Log started\r\n" + Caller(1, "ANN") + Caller(2, "BOB");
+  const std::string rule = std::string(60, '\xC4') + "\r\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  std::vector<Case> cases = {
+      {"an unquoted comma in the title",
+       "callers.log\r\nr.txt\r\nNight Owl BBS, Node 1\r\n10\r\n",
+       log,
+       {"brindlex.dat: MaxCallers is 0, so no caller is kept (a comma in a title without "
+        "quotation marks is the likely cause)."}},
+      {"the title quoted", "callers.log\r\nr.txt\r\n\"Night Owl BBS, Node 1\"\r\n10\r\n", log, {}},
+      {"a negative MaxCallers",
+       "callers.log\r\nr.txt\r\nBoard\r\n-3\r\n",
+       log,
+       {"brindlex.dat: MaxCallers is -3, so no caller is kept (a comma in a title without "
+        "quotation marks is the likely cause)."}},
+      {"MaxCallers 1", "callers.log\r\nr.txt\r\nBoard\r\n1\r\n", log, {}},
+      {"MaxCallers 25",
+       "callers.log\r\nr.txt\r\nBoard\r\n25\r\n",
+       log,
+       {"brindlex.dat: MaxCallers is 25, above 20, so 10 callers are kept, not 25."}},
+      {"MaxCallers 20", "callers.log\r\nr.txt\r\nBoard\r\n20\r\n", log, {}},
+      {"a byte-order mark",
+       bom + "c.log\r\nr.txt\r\nBoard\r\n10\r\n",
+       log,
+       {"brindlex.dat, line 1: it begins with a UTF-8 byte-order mark (EF BB BF), which "
+        "becomes part of the caller log's name."},
+       bom + "c.log",
+#ifdef _WIN32
+       // The name from brindlex.dat is code page 437 ("\u2229\u2557\u2510c.log"),
+       // which a test's narrow file name cannot spell: the log is not found.
+       255
+#endif
+      },
+      {"a UTF-8 title",
+       "callers.log\r\nr.txt\r\n\"Zo\xC3\xAB's Board\"\r\n10\r\n",
+       log,
+       {"brindlex.dat: the title holds UTF-8, which callers see as code page 437 (\"Zo\xC3\xAB's "
+        "Board\")."}},
+      {"a code page 437 title", "callers.log\r\nr.txt\r\n\"Zo\x89's Board\"\r\n10\r\n", log, {}},
+      {"a report as the log",
+       settings,
+       rule + "           Board - last 1 callers\r\n" + rule + "              ANN - at 10:15.\r\n" +
+           rule,
+       {"<log>, line 1: it begins as a report of this program does; the first two lines of "
+        "brindlex.dat, the caller log and the report, may be swapped.",
+        "<log>: 5 lines but no caller record (no line begins with \"CALLER #\"): perhaps a "
+        "log in another board's layout."}},
+      {"another board's layout",
+       settings,
+       "Caller: ANN at 10:15\r\nCaller: BOB at 10:20\r\n",
+       {"<log>: 2 lines but no caller record (no line begins with \"CALLER #\"): perhaps a "
+        "log in another board's layout."}},
+      {"LF line ends",
+       settings,
+       "Log started\nCALLER #1\nANN called at 10:15 on 09/16/91\n",
+       {"<log>: 1 line but no caller record (no line begins with \"CALLER #\"): its lines end in "
+        "LF alone, which ends no line."}},
+      {"an empty log", settings, "", {}},
+      {"records after the 0x1A",
+       settings,
+       Caller(1, "ANN") + "\x1A" + Caller(2, "BOB") + "junk\r\n" + Caller(3, "CY"),
+       {"<log>, line 3: a marker line after the 0x1A that ends the log's data: no run reads it "
+        "(2 times; the first in this line)."}},
+      {"other bytes after the 0x1A", settings, Caller(1, "ANN") + "\x1A" + "junk\r\n", {}},
+      {"a short tail",
+       settings,
+       "Log\r\n" + Caller(1, "TOM", " -- node 1") + Caller(2, "ANN") +
+           Caller(3, "BOB", " --- 2400 baud, node 1      "),
+       {"<log>, line 3: the time part \"TOM called at\" does not read as \"at HH:MM on "
+        "MM/DD/YY\" (the detail line does not end in the 27 bytes a run drops) (2 times; the "
+        "first in this line)."}},
+      {"a UTF-8 entry",
+       settings,
+       Caller(1, "ANN") + Caller(2, "ZO\xC3\x8B \xC3\x85STR\xC3\x96M") + Caller(3, "\xC3\x85SA"),
+       {"<log>, line 4: the entry holds UTF-8, which callers see as code page 437 (\"ZO\xC3\x8B "
+        "\xC3\x85STR\xC3\x96M - at 10:15 on 09/16/91\") (2 times; the first in this line)."}},
+      {"a code page 437 entry", settings, Caller(1, "ZO\xD3 \x8FSTR\x99M"), {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "brindlex.dat", c.settings);
+    WriteFileBytes(dir / c.log_name, c.log);
+    const Tree before = Snapshot(dir.path());
+    const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << c.what;
+    const int status = c.status != -1 ? c.status : c.warnings.empty() ? 0 : 1;
+    EXPECT_EQ(check.exit_status, status) << c.what << ":\n" << check.output;
+    std::string expected;
+    for (std::string line : c.warnings) {
+      const std::size_t at = line.find("<log>");
+      if (at != std::string::npos) line.replace(at, 5, DosPath(dir.path()) + "\\CALLERS.LOG");
+      expected += "Warning: " + line + "\r\n";
+    }
+    const std::size_t first = check.output.find("\r\nWarning: ");
+    const std::string shown = first == std::string::npos ? "" : check.output.substr(first + 2);
+    EXPECT_EQ(shown, expected) << c.what;
+    EXPECT_TRUE(check.output.ends_with("\r\n" + expected)) << c.what;
+  }
+}
+
+// A report of the example board (ASCII and the rule's 0xC4) as callers see
+// it: 0xC4 is U+2500 in UTF-8, and each CR LF the line end given.
+std::string AsCallersSeeIt(const std::string& report, const std::string& line_end) {
+  std::string text;
+  for (std::size_t at = 0; at < report.size(); ++at) {
+    if (report.compare(at, 2, "\r\n") == 0) {
+      text += line_end;
+      ++at;
+    } else if (report[at] == '\xC4') {
+      text += "\xE2\x94\x80";
+    } else {
+      EXPECT_LT(static_cast<unsigned char>(report[at]), 0x80) << "at " << at;
+      text += report[at];
+    }
+  }
+  return text;
+}
+
+#ifdef _WIN32
+const std::string kLineEnd = "\r\n";
+#else
+const std::string kLineEnd = "\n";
+#endif
+
+// --preview is --check, then the very report a run writes, as UTF-8 with
+// the system's line ends when redirected; it touches nothing, and its exit
+// status is the check's.
+TEST(OptionsEndToEnd, PreviewShowsTheReportARunWrites) {
+  TempDir dir;
+  CopyExampleBoard(dir);
+  // An old report, so that the check's lines are the same before and after the run.
+  WriteFileBytes(dir / "lastten.txt", "the last good report\r\n");
+  const Tree before = Snapshot(dir.path());
+  const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
+  const RunResult preview = RunBrindlexWithArguments(dir.path(), {"--preview"});
+  EXPECT_TRUE(Snapshot(dir.path()) == before) << "nothing is touched";
+  ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
+  const std::string report = ReadFileBytes(dir / "lastten.txt");
+  EXPECT_EQ(preview.exit_status, 0);
+  EXPECT_EQ(preview.output, check.output + AsCallersSeeIt(report, kLineEnd));
+
+  // With a warning: the check's status, then the report all the same.
+  WriteFileBytes(dir / "brindlex.dat", "CALLERS.LOG\r\nlastten.txt\r\n\"Night Owl BBS\"\r\n25\r\n");
+  const RunResult warned = RunBrindlexWithArguments(dir.path(), {"--preview"});
+  EXPECT_EQ(warned.exit_status, 1);
+  ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
+  EXPECT_TRUE(warned.output.ends_with("10 callers are kept, not 25.\r\n" +
+                                      AsCallersSeeIt(ReadFileBytes(dir / "lastten.txt"), kLineEnd)))
+      << warned.output;
+
+  // After an error, no report: the check's account alone.
+  WriteFileBytes(dir / "brindlex.dat", "missing.log\r\nlastten.txt\r\nBoard\r\n10\r\n");
+  const RunResult failed = RunBrindlexWithArguments(dir.path(), {"--preview"});
+  EXPECT_EQ(failed.exit_status, 255);
+  EXPECT_EQ(failed.output, RunBrindlexWithArguments(dir.path(), {"--check"}).output);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ ScriptResult RunScript(const std::vector<std::string>& arguments, const std::str
   WriteFileBytes(tools / "id", std::string("#!/bin/sh\necho ") + uid + "\n");
   fs::permissions(tools / "id", fs::perms::owner_all);
   if (warnings) {
-    WriteFileBytes(tools / "brindlex", "#!/bin/sh\n" + Quoted(ExecutablePath()) +
+    WriteFileBytes(tools / "brindlex", "#!/bin/sh\n" + Quoted(ProgramFolder() + "/brindlex") +
                                            " \"$@\"\nstatus=$?\n"
                                            "[ \"$*\" = --check ] && [ $status -eq 0 ] && exit 1\n"
                                            "exit $status\n");

@@ -1,9 +1,12 @@
 // The real executable at a terminal: the key wait after the error report, the
-// break key, --check that never waits, and a caller log typed on KYBD:.
+// break key, --check that never waits, a caller log typed on KYBD:, and
+// --preview in the terminal's characters.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "support/pty_session.h"
@@ -82,6 +85,31 @@ TEST(ProgramEndToEnd, CheckNeverWaitsForAKey) {
   EXPECT_NE(session.Screen().find("At the open of brindlex.dat."), std::string::npos)
       << session.Screen();
   EXPECT_EQ(session.Screen().find("Hit any key"), std::string::npos) << session.Screen();
+}
+
+// At a terminal --preview shows the report in the terminal's characters,
+// UTF-8 here, one line per report line (the terminal turns LF into CR LF,
+// and the check's CR LF into CR CR LF).
+TEST(ProgramEndToEnd, PreviewAtATerminal) {
+  TempDir dir;
+  std::filesystem::copy(SourcePath("examples/board"), dir.path(),
+                        std::filesystem::copy_options::recursive);
+  PtyOptions options;
+  options.stdin_on_terminal = false;
+  options.arguments = {"--preview"};
+  PtySession session(dir.path(), options);
+  EXPECT_EQ(session.Wait(10s), 0) << session.Screen();
+  ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
+  std::string expected;
+  for (const char byte : ReadFileBytes(dir / "lastten.txt")) {
+    if (byte == '\xC4') {
+      expected += "\xE2\x94\x80";
+    } else if (byte != '\r') {
+      expected += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+  }
+  EXPECT_TRUE(session.Screen().ends_with("ED KOWALSKI - at 21:50 on 09/11/91.\r\r\n" + expected))
+      << session.Screen();
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace brindlex {
 // found; after an error, the error report and one line more that says in
 // which file and line it happened. Never waits for a key. Returns the exit
 // status, 0 or 255, as a run would.
-int RunCheck(platform::Platform& os);
+// With kPreview, a complete scan is followed by the report that a run would
+// write (PreviewText), made by the run's own report code.
+enum class CheckMode { kCheck, kPreview };
+int RunCheck(platform::Platform& os, CheckMode mode = CheckMode::kCheck);
 
 }  // namespace brindlex
 

@@ -8,7 +8,7 @@ namespace brindlex {
 // The manual's OPTIONS section gives each option the same description; a
 // test holds them together.
 const std::string_view kHelpText =
-    "Usage: brindlex [--check | --help | --version]\n"
+    "Usage: brindlex [--check | --preview | --help | --version]\n"
     "\n"
     "Writes the last-callers report of a bulletin board. Run it in the board's\n"
     "directory: it reads brindlex.dat there, which names the caller log, the\n"
@@ -18,26 +18,57 @@ const std::string_view kHelpText =
     "\n"
     "  --check    Dry run: read brindlex.dat and scan the caller log as a run\n"
     "             does, but never open, create or change the report. Shows the\n"
-    "             settings and what the scan found, or where a run fails.\n"
+    "             settings and what the scan found, or where a run fails, and\n"
+    "             warns about a board that is valid but suspicious. Exit status\n"
+    "             0 when all is well, 1 after warnings, 255 after an error.\n"
+    "  --preview  What --check does, then the report a run would write, as\n"
+    "             callers will see it, in the terminal's characters.\n"
     "  --help     Show a short usage text.\n"
     "  --version  Show the version number.\n"
     "\n"
-    "An option counts only as the only argument; other arguments are ignored.\n"
+    "Options count wherever they stand; -- ends them. Any other argument that\n"
+    "begins with - (on Windows also /, where /? is --help) is refused, with\n"
+    "exit status 2; other arguments are ignored.\n"
     "The manual: " BRINDLEX_MANUAL ".\n";
 
-Command CommandOf(std::span<const std::string_view> arguments) {
-  if (arguments.size() != 1) return Command::kRun;
-  if (arguments[0] == "--check") return Command::kCheck;
-  if (arguments[0] == "--help") return Command::kHelp;
-  if (arguments[0] == "--version") return Command::kVersion;
-  return Command::kRun;
+const std::string_view kRefusalText =
+    "Usage: brindlex [--check | --preview | --help | --version]\n"
+    "Try 'brindlex --help'.\n";
+
+Command CommandOf(std::span<const std::string_view> arguments,
+                  const platform::HostConventions& host) {
+  Command text = Command::kRun;  // --help or --version, the first given
+  bool refused = false;
+  bool check = false;
+  bool preview = false;
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || (host.slash_options && argument == "/?")) {
+      if (text == Command::kRun) text = Command::kHelp;
+    } else if (argument == "--version") {
+      if (text == Command::kRun) text = Command::kVersion;
+    } else if (argument == "--check") {
+      check = true;
+    } else if (argument == "--preview") {
+      preview = true;
+    } else if ((argument.starts_with('-') && argument != "-") ||
+               (host.slash_options && argument.starts_with('/'))) {
+      refused = true;
+    }
+  }
+  if (text != Command::kRun) return text;
+  if (refused) return Command::kRefused;
+  if (preview) return Command::kPreview;
+  return check ? Command::kCheck : Command::kRun;
 }
 
 int RunCommand(platform::Platform& os, Command command) {
   switch (command) {
     case Command::kVersion: os.WriteStandardOutput(kVersionText); return 0;
     case Command::kHelp: os.WriteStandardOutput(kHelpText); return 0;
+    case Command::kRefused: os.WriteStandardError(kRefusalText); return kUsageExitStatus;
     case Command::kCheck: return RunCheck(os);
+    case Command::kPreview: return RunCheck(os, CheckMode::kPreview);
     case Command::kRun: break;
   }
   return RunProgram(os);

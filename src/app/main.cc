@@ -1,6 +1,6 @@
 // brindlex: reads "brindlex.dat" in the current directory, scans the caller
-// log it names and writes the report of the last callers. --check, --help and
-// --version are recognised as the only argument; other arguments are ignored.
+// log it names and writes the report of the last callers. The options
+// (command_line.h) count wherever they stand; other arguments are ignored.
 #include <string_view>
 #include <vector>
 
@@ -10,5 +10,5 @@
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto platform = brindlex::platform::NewPlatform();
-  return brindlex::RunCommand(*platform, brindlex::CommandOf(arguments));
+  return brindlex::RunCommand(*platform, brindlex::CommandOf(arguments, platform->Conventions()));
 }

@@ -23,11 +23,13 @@ constexpr int kLogChannel = 1;
 void ProgramSteps(RunContext& run, ConsoleOutput& console) {
   Settings settings;
   FileChannel* report = nullptr;
-  FileChannel& log =
-      FirstSteps(run, console, settings,
-                 {{}, [&](RunContext& in, std::string_view report_file, CallSite site) {
-                    report = &OpenReport(in, report_file, site);
-                  }});
+  FileChannel& log = FirstSteps(
+      run, console, settings,
+      {{},
+       [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
+         report = &OpenReport(in, report_file, site, guard);
+       },
+       {}});
   RecentCallers callers;
   callers.Capacity = settings.MaxCallers;
   ScanCallerLog(run, log, callers);
@@ -53,7 +55,14 @@ FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& setti
   console.ConsoleWrite(settings.LogFile.view());
   console.ConsoleEndLine();
   FileChannel& log = OpenForInput(run, settings.LogFile.view(), kLogChannel);
-  hooks.report(run, settings.ReportFile.view(), CallSite());
+  const CallSite guard_site;
+  const TargetCheck guard = [&](const OpenTarget& target) {
+    const ReportGuard found = GuardOf(run, target, settings.File);
+    if (found == ReportGuard::kReport) return;
+    if (hooks.report_refused) hooks.report_refused(found);
+    Raise(ErrorCode::kPathFileAccessError, guard_site);
+  };
+  hooks.report(run, settings.ReportFile.view(), CallSite(), guard);
   return log;
 }
 

@@ -5,9 +5,11 @@
 #include <functional>
 #include <string_view>
 
+#include "app/report_guard.h"
 #include "config/settings.h"
 #include "platform/platform.h"
 #include "runtime/call_site.h"
+#include "runtime/channels.h"
 #include "runtime/file_channel.h"
 #include "runtime/program_start.h"
 #include "runtime/run_context.h"
@@ -30,15 +32,21 @@ struct FirstStepHooks {
   // The settings, once read, before the caller log is opened.
   std::function<void(const Settings& settings)> settings_read;
   // Opens or checks the report after the caller log's open, raising at the
-  // site.
-  std::function<void(RunContext& run, std::string_view report_file, CallSite site)> report;
+  // site; the guard looks at its target before it is opened (TargetCheck).
+  std::function<void(RunContext& run, std::string_view report_file, CallSite site,
+                     const TargetCheck& guard)>
+      report;
+  // The guard refuses the report, just before it raises 75.
+  std::function<void(ReportGuard found)> report_refused;
 };
 
 // The first steps: the banner, brindlex.dat read (into settings) after its
 // progress line, the caller log's progress line and its open on channel 1,
-// then the report. Each call into the run-time support stands here once,
-// so an error raised in these steps has one location in the run and in the
-// dry run. Returns the caller log's channel.
+// then the report, which the guard refuses with 75 (at a site of its own)
+// when it would be written over a file that is not a report. Each call into
+// the run-time support stands here once, so an error raised in these steps
+// has one location in the run and in the dry run. Returns the caller log's
+// channel.
 FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& settings,
                         const FirstStepHooks& hooks);
 

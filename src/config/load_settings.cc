@@ -20,6 +20,8 @@ Settings LoadSettings(RunContext& run) {
   settings.ReportFile = ReadTextField(run, channel);
   settings.Title = ReadTextField(run, channel);
   settings.MaxCallers = ReadIntegerField(run, channel);
+  settings.MaxCallersGiven = settings.MaxCallers;
+  settings.File = channel.identity;
   CloseChannel(run, kSettingsChannel);
   if (settings.MaxCallers > kMostCallers) settings.MaxCallers = kCallersWhenTooMany;
   return settings;

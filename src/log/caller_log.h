@@ -2,6 +2,9 @@
 #ifndef BRINDLEX_LOG_CALLER_LOG_H_
 #define BRINDLEX_LOG_CALLER_LOG_H_
 
+#include <functional>
+#include <string_view>
+
 #include "log/block_marks.h"
 #include "runtime/file_channel.h"
 #include "runtime/recent_callers.h"
@@ -16,6 +19,12 @@ void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers
 // The same, with the marks of each block made by the kernel given.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
                    BlockKernel kernel);
+
+// The same, showing each record's entry to `seen` as it is derived, in the
+// order of the log: its name and its shown time (the dry run's look).
+using EntrySeen = std::function<void(std::string_view name, std::string_view time)>;
+void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
+                   const EntrySeen& seen);
 
 }  // namespace brindlex
 

@@ -83,6 +83,22 @@ struct OpenedFile {
   FileIdentity identity;
 };
 
+// The first bytes of what a host path names, as ReadFileStart finds them.
+struct FileStart {
+  // A regular file (a disk file): neither a directory, a device nor a pipe.
+  bool regular = false;
+  std::string bytes;
+};
+
+// What the host's own command-line programs take for granted.
+struct HostConventions {
+  // An argument that begins with '/' is an option ("/?"), as one that
+  // begins with '-' is.
+  bool slash_options = false;
+  // The line end of a text file: "\n", or "\r\n".
+  std::string_view line_end = "\n";
+};
+
 // A serial line's settings, from a device name such as "COM1:9600,N,8,1". A
 // field left at 0 keeps what the line has.
 struct SerialSettings {
@@ -164,6 +180,13 @@ class Platform {
   // were written.
   virtual bool WriteStandardOutput(std::string_view bytes) = 0;
 
+  // Writes bytes to standard error as WriteStandardOutput writes them to
+  // standard output.
+  virtual bool WriteStandardError(std::string_view bytes) = 0;
+
+  // The host's conventions for arguments and text files.
+  virtual HostConventions Conventions() = 0;
+
   // A host path as the command shell reads it back from redirected standard
   // output, or nullopt when the shell could not read it back as the same
   // path. The path's own bytes here; Windows overrides it, since its shell
@@ -222,6 +245,15 @@ class Platform {
   virtual Condition Identify(const std::string& host_path, FileIdentity* identity) = 0;
 
   // ---- Files -------------------------------------------------------------
+
+  // A look at a file before it is written over. When the path names a
+  // regular file: its first bytes, up to `limit`, read through a handle of
+  // its own that is closed again, the file's bytes and times unchanged.
+  // Anything else (a directory, a device, a pipe) is neither opened nor read:
+  // kOk, not regular, no bytes. Locks are not probed. Fails as an open or a
+  // read of the file fails (kFileNotFound when the path names nothing).
+  virtual Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                                  FileStart* start) = 0;
 
   // Opens an existing file or device for reading only. A lock or share of
   // another process that refuses reading gives kLockConflict (probed, never

@@ -62,6 +62,37 @@ TEST_P(PlatformContract, OpensAndTheirRefusals) {
   EXPECT_EQ(scene().Content("readonly.txt"), "kept");
 }
 
+TEST_P(PlatformContract, TheStartOfARegularFileIsReadUpToTheLimitAndNothingElseIs) {
+  std::string bytes(70000, 'x');
+  bytes.replace(0, 5, std::string("a\r\0\x1a\n", 5));
+  scene().AddFile("big.log", bytes);
+  scene().AddFile("small.txt", "kept");
+  scene().AddDirectory("sub");
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    Condition condition;
+    bool regular;
+    std::string bytes;
+  } const cases[] = {
+      {"big.log", 65536, Condition::kOk, true, bytes.substr(0, 65536)},
+      {"small.txt", 65536, Condition::kOk, true, "kept"},
+      {"small.txt", 2, Condition::kOk, true, "ke"},
+      {"sub", 65536, Condition::kOk, false, ""},
+      {"missing.txt", 65536, Condition::kFileNotFound, false, ""},
+      {"nodir/missing.txt", 65536, Condition::kPathNotFound, false, ""},
+  };
+  for (const Case& c : cases) {
+    FileStart start{true, "stale"};
+    EXPECT_EQ(Name(os().ReadFileStart(scene().Path(c.name), c.limit, &start)), Name(c.condition))
+        << c.name;
+    EXPECT_EQ(start.regular, c.regular) << c.name;
+    EXPECT_EQ(start.bytes, c.bytes) << c.name;
+  }
+  EXPECT_EQ(scene().Content("big.log"), bytes);
+  EXPECT_EQ(scene().Content("small.txt"), "kept");
+}
+
 TEST_P(PlatformContract, CreatingMakesAnEmptyFileOnlyWhereNoneIs) {
   scene().AddFile("old.txt", "keep");
   EXPECT_EQ(Name(os().CreateFile(scene().Path("new.txt"))), "kOk");

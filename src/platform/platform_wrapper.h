@@ -33,6 +33,10 @@ class PlatformWrapper : public Platform {
   bool WriteStandardOutput(std::string_view bytes) override {
     return target_.WriteStandardOutput(bytes);
   }
+  bool WriteStandardError(std::string_view bytes) override {
+    return target_.WriteStandardError(bytes);
+  }
+  HostConventions Conventions() override { return target_.Conventions(); }
   std::optional<std::string> ShellPath(const std::string& host_path) override {
     return target_.ShellPath(host_path);
   }
@@ -68,6 +72,10 @@ class PlatformWrapper : public Platform {
   }
   Condition ProbeWriting(const std::string& host_path) override {
     return target_.ProbeWriting(host_path);
+  }
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override {
+    return target_.ReadFileStart(host_path, limit, start);
   }
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override {
     return target_.OpenStandardStream(stream, file);

@@ -8,10 +8,12 @@
 
 namespace brindlex {
 
-ReportCheck CheckReport(RunContext& run, std::string_view report_file, CallSite site) {
+ReportCheck CheckReport(RunContext& run, std::string_view report_file, CallSite site,
+                        const TargetCheck& before_check) {
   using platform::Condition;
   const OpenTarget target =
       CheckOpen(run, report_file, OpenRequest{kReportChannel, ChannelMode::kOutput, true}, site);
+  if (before_check) before_check(target);
   ReportCheck check;
   if (target.device) {
     check.kind = ReportCheck::Kind::kDevice;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/call_site.h"
+#include "runtime/channels.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
@@ -28,7 +29,9 @@ struct ReportCheck {
 // refuses a new file (75; 70 on a read-only file system). Raises what
 // OpenReport would raise. Locks and a disk that cannot take the file are not
 // found here.
-ReportCheck CheckReport(RunContext& run, std::string_view report_file, CallSite site = CallSite());
+// before_check looks at the target as OpenReport's before_open does.
+ReportCheck CheckReport(RunContext& run, std::string_view report_file, CallSite site = CallSite(),
+                        const TargetCheck& before_check = TargetCheck());
 
 }  // namespace brindlex
 

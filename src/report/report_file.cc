@@ -16,9 +16,15 @@ constexpr std::int16_t kEntryColumn = 15;
 
 }  // namespace
 
-FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site) {
-  FileChannel& channel =
-      OpenChannel(run, report_file, OpenRequest{kReportChannel, ChannelMode::kOutput, true}, site);
+bool BeginsWithRuleLine(std::string_view bytes) {
+  return bytes.size() >= kRuleLength + 2 && bytes.find_first_not_of('\xC4') == kRuleLength &&
+         bytes.substr(kRuleLength, 2) == "\r\n";
+}
+
+FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site,
+                        const TargetCheck& before_open) {
+  FileChannel& channel = OpenChannel(
+      run, report_file, OpenRequest{kReportChannel, ChannelMode::kOutput, true}, before_open, site);
   channel.cut_pending = !channel.character_device;
   return channel;
 }

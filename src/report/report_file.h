@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "runtime/call_site.h"
+#include "runtime/channels.h"
 #include "runtime/file_channel.h"
 #include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
@@ -13,10 +14,16 @@ namespace brindlex {
 
 inline constexpr int kReportChannel = 2;
 
+// Whether the bytes begin with the report's first line, the rule of 60
+// box-drawing bytes and its CR LF, as every report written here does.
+bool BeginsWithRuleLine(std::string_view bytes);
+
 // Opens (or creates) the report file for writing on channel 2 without
 // changing it; its content is cut at the first write or at the close, where
-// the buffered bytes are written. Raises the errors of OpenChannel.
-FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site = CallSite());
+// the buffered bytes are written. Raises the errors of OpenChannel;
+// before_open looks at the target first (OpenChannel).
+FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site = CallSite(),
+                        const TargetCheck& before_open = TargetCheck());
 
 // Writes the whole report through the channel and leaves it open.
 void WriteReport(RunContext& run, FileChannel& channel, std::string_view title,

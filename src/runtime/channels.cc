@@ -207,7 +207,13 @@ OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& 
 
 FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenRequest& request,
                          CallSite site) {
+  return OpenChannel(run, name, request, TargetCheck(), site);
+}
+
+FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenRequest& request,
+                         const TargetCheck& before_open, CallSite site) {
   OpenTarget target = CheckOpen(run, name, request, site);
+  if (before_open) before_open(target);
   if (!target.device) {
     const platform::OpenedFile file = OpenFile(run, target, request, site);
     return AddChannel(run, request, file, std::move(target.resolved.dos_path), site);

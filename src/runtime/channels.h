@@ -52,6 +52,10 @@ struct OpenTarget {
 OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& request,
                      CallSite site = CallSite());
 
+// A look at what an open would reach, once CheckOpen has passed and before
+// anything is opened or created; it may raise.
+using TargetCheck = std::function<void(const OpenTarget& target)>;
+
 // Opens the named file or device on the channel: CheckOpen, then the host
 // open (and for writing the creation of a missing file), the character
 // device's raw transfer and the buffer from text memory. Raises the errors
@@ -61,6 +65,9 @@ OpenTarget CheckOpen(RunContext& run, std::string_view name, const OpenRequest& 
 // and column 0; what its output does at the close is up to its opener.
 FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenRequest& request,
                          CallSite site = CallSite());
+// The same, with a look at the target between CheckOpen and the open.
+FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenRequest& request,
+                         const TargetCheck& before_open, CallSite site = CallSite());
 
 // OpenChannel for reading: positioned at the first byte of the file.
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number,

@@ -19,6 +19,7 @@ if [ ! -w "$room" ] || [ "$(df -Pk "$room" | awk 'NR == 2 { print $4 }')" -lt "$
 fi
 work=$(mktemp -d "$room/brindlex-large-log.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 143' HUP INT TERM
 cp "$board/brindlex.dat" "$work/"
 cd "$work"
 

@@ -76,7 +76,8 @@ StartedRun::StartedRun(const std::string& directory, const std::function<void()>
     if (chdir(directory.c_str()) != 0) _exit(127);
     std::FILE* in = std::freopen("/dev/null", "rb", stdin);
     std::FILE* out = std::freopen(output_path.c_str(), "wb", stdout);
-    if (in == nullptr || out == nullptr) _exit(127);
+    std::FILE* errors = std::freopen((scratch_ / "stderr").c_str(), "wb", stderr);
+    if (in == nullptr || out == nullptr || errors == nullptr) _exit(127);
     // Only the standard streams go to the program: the test runner's own
     // handles would count against a lowered handle limit.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
@@ -117,6 +118,7 @@ RunResult StartedRun::Wait() {
   RunResult result;
   result.exit_status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
   result.output = Output();
+  if (FileExists(scratch_ / "stderr")) result.errors = ReadFileBytes(scratch_ / "stderr");
   return result;
 }
 

@@ -40,7 +40,10 @@ RunResult Run(const std::string& directory, const std::string& environment,
   const std::string output_path = scratch / "stdout";
   const HANDLE input = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE output = Inheritable(WindowsPath(output_path), GENERIC_WRITE, CREATE_ALWAYS);
-  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+  const std::string errors_path = scratch / "stderr";
+  const HANDLE errors = Inheritable(WindowsPath(errors_path), GENERIC_WRITE, CREATE_ALWAYS);
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+      errors == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot open the standard streams");
   }
   const std::wstring program = WindowsPath(ExecutablePath());
@@ -61,7 +64,7 @@ RunResult Run(const std::string& directory, const std::string& environment,
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = output;
-  startup.hStdError = output;
+  startup.hStdError = errors;
   PROCESS_INFORMATION process{};
   const std::wstring folder = WindowsPath(directory);
   // Under wine a start is now and then refused on a loaded machine, before
@@ -77,6 +80,7 @@ RunResult Run(const std::string& directory, const std::string& environment,
   }
   CloseHandle(input);
   CloseHandle(output);
+  CloseHandle(errors);
   if (started == 0) {
     throw std::runtime_error("cannot start " + ExecutablePath() + " (error " +
                              std::to_string(refusal) + ")");
@@ -89,6 +93,7 @@ RunResult Run(const std::string& directory, const std::string& environment,
   RunResult result;
   result.exit_status = static_cast<int>(exit_code);
   result.output = ReadFileBytes(output_path);
+  result.errors = ReadFileBytes(errors_path);
   return result;
 }
 

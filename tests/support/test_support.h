@@ -39,6 +39,7 @@ bool FileExists(const std::string& path);
 struct RunResult {
   int exit_status = -1;  // the exit status, or 128 + signal
   std::string output;    // standard output, byte for byte
+  std::string errors;    // standard error, byte for byte
 };
 
 // Runs the built executable in `directory` with standard input from

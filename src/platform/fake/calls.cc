@@ -9,6 +9,8 @@ std::string_view CallName(Call call) {
     case Call::kTerminalColumns: return "TerminalColumns";
     case Call::kLocaleIsCp437: return "LocaleIsCp437";
     case Call::kWriteStandardOutput: return "WriteStandardOutput";
+    case Call::kWriteStandardError: return "WriteStandardError";
+    case Call::kConventions: return "Conventions";
     case Call::kShellPath: return "ShellPath";
     case Call::kIgnoreBreak: return "IgnoreBreak";
     case Call::kRestoreBreak: return "RestoreBreak";
@@ -24,6 +26,7 @@ std::string_view CallName(Call call) {
     case Call::kOpenForWriting: return "OpenForWriting";
     case Call::kCreateFile: return "CreateFile";
     case Call::kProbeWriting: return "ProbeWriting";
+    case Call::kReadFileStart: return "ReadFileStart";
     case Call::kOpenStandardStream: return "OpenStandardStream";
     case Call::kSetRawMode: return "SetRawMode";
     case Call::kConfigureSerialLine: return "ConfigureSerialLine";

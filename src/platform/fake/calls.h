@@ -18,6 +18,8 @@ enum class Call {
   kTerminalColumns,
   kLocaleIsCp437,
   kWriteStandardOutput,
+  kWriteStandardError,
+  kConventions,
   kShellPath,
   kIgnoreBreak,
   kRestoreBreak,
@@ -33,6 +35,7 @@ enum class Call {
   kOpenForWriting,
   kCreateFile,
   kProbeWriting,
+  kReadFileStart,
   kOpenStandardStream,
   kSetRawMode,
   kConfigureSerialLine,
@@ -56,8 +59,10 @@ struct RecordedCall {
   // by ("" for a standard stream and for calls without a path).
   std::string path;
   Handle handle = kNoHandle;  // the handle it was on, or the one an open gave
-  std::size_t size = 0;       // Read: the bytes asked for; Write, WriteStandardOutput: given
-  std::size_t done = 0;       // Read: the bytes got; Write, WriteStandardOutput: stored
+  // Read, ReadFileStart: the bytes asked for, and got; Write and the writes
+  // of the standard streams: the bytes given, and stored.
+  std::size_t size = 0;
+  std::size_t done = 0;
   // What a call that reports a Condition reported (kOk for the others).
   Condition result = Condition::kOk;
 };

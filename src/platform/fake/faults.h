@@ -10,7 +10,7 @@
 // reports a Condition reports the fault's and is not forwarded, except that
 // a Write first forwards the fault's `stored` bytes and a Close still closes;
 // a bool call returns false, TerminalColumns 0, Environment nullopt, and a
-// void call does nothing. BuildNumber and DevicePath cannot fail.
+// void call does nothing. BuildNumber, DevicePath and Conventions cannot fail.
 #ifndef BRINDLEX_PLATFORM_FAKE_FAULTS_H_
 #define BRINDLEX_PLATFORM_FAKE_FAULTS_H_
 

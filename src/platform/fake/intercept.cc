@@ -69,6 +69,23 @@ bool CallInterceptor::WriteStandardOutput(std::string_view bytes) {
   return written;
 }
 
+bool CallInterceptor::WriteStandardError(std::string_view bytes) {
+  RecordedCall call = Named(Call::kWriteStandardError);
+  call.size = bytes.size();
+  const bool written = !Refuse(call) && PlatformWrapper::WriteStandardError(bytes);
+  call.done = written ? bytes.size() : 0;
+  Done(call, Condition::kOk);
+  return written;
+}
+
+HostConventions CallInterceptor::Conventions() {
+  RecordedCall call = Named(Call::kConventions);
+  Refuse(call);  // asked, so that it counts; never refused
+  const HostConventions conventions = PlatformWrapper::Conventions();
+  Done(call, Condition::kOk);
+  return conventions;
+}
+
 std::optional<std::string> CallInterceptor::ShellPath(const std::string& host_path) {
   RecordedCall call = Named(Call::kShellPath, host_path);
   std::optional<std::string> shell;
@@ -169,6 +186,19 @@ Condition CallInterceptor::CreateFile(const std::string& host_path) {
 Condition CallInterceptor::ProbeWriting(const std::string& host_path) {
   return Made(Named(Call::kProbeWriting, host_path),
               [&] { return PlatformWrapper::ProbeWriting(host_path); });
+}
+
+Condition CallInterceptor::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                         FileStart* start) {
+  RecordedCall call = Named(Call::kReadFileStart, host_path);
+  call.size = limit;
+  if (const std::optional<Refusal> refusal = Refuse(call)) {
+    *start = FileStart{};
+    return Done(call, refusal->condition);
+  }
+  const Condition result = PlatformWrapper::ReadFileStart(host_path, limit, start);
+  call.done = start->bytes.size();
+  return Done(call, result);
 }
 
 Condition CallInterceptor::OpenStandardStream(StandardStream stream, OpenedFile* file) {

@@ -8,7 +8,7 @@
 // forwarded, except that a Write first forwards the refusal's `stored` bytes
 // and a Close still closes; a bool call returns false, TerminalColumns 0,
 // Environment and ShellPath nullopt, and a void call does nothing.
-// BuildNumber and DevicePath are never refused. HostPath is asked of the
+// BuildNumber, DevicePath and Conventions are never refused. HostPath is asked of the
 // wrapped platform first, so that the call names the path it finds; a
 // refusal keeps that path from the caller.
 #ifndef BRINDLEX_PLATFORM_FAKE_INTERCEPT_H_
@@ -39,6 +39,8 @@ class CallInterceptor : public PlatformWrapper {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  HostConventions Conventions() override;
   std::optional<std::string> ShellPath(const std::string& host_path) override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
@@ -55,6 +57,8 @@ class CallInterceptor : public PlatformWrapper {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;

@@ -287,6 +287,11 @@ bool FakePlatform::WriteStandardOutput(std::string_view bytes) {
   return true;
 }
 
+bool FakePlatform::WriteStandardError(std::string_view bytes) {
+  stderr_.append(bytes);
+  return true;
+}
+
 void FakePlatform::IgnoreBreak() {
   break_ignored_ = true;
 }
@@ -378,6 +383,16 @@ Condition FakePlatform::ProbeWriting(const std::string& host_path) {
   if (found != Condition::kOk) return found;
   if (node->kind == Kind::kDirectory) return Condition::kIsDirectory;
   return node->read_only ? Condition::kAccessDenied : Condition::kOk;
+}
+
+Condition FakePlatform::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                      FileStart* start) {
+  *start = FileStart{};
+  Node* node = nullptr;
+  const Condition found = Resolve(host_path, &node);
+  if (found != Condition::kOk) return found;
+  if (node->kind == Kind::kFile) *start = FileStart{true, node->content.substr(0, limit)};
+  return Condition::kOk;
 }
 
 Condition FakePlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {

@@ -60,12 +60,15 @@ class FakePlatform : public Platform {
   void SetMaxOpenHandles(int count);
   // What reads of standard input deliver, one byte per read.
   void SetStandardInput(std::string input);
+  // The host's conventions (by default those of Linux).
+  void SetConventions(HostConventions conventions) { conventions_ = conventions; }
 
   // ---- Looking at the result ---------------------------------------------
   bool Exists(const std::string& path) const;
   // The bytes of a file (through a link too), or nullopt.
   std::optional<std::string> FileContent(const std::string& path) const;
   const std::string& StandardOutput() const { return stdout_; }
+  const std::string& StandardError() const { return stderr_; }
   // The names in a directory, "." and ".." left out, in byte order; false
   // for a path that names no directory that can be listed.
   bool ListDirectory(const std::string& path, std::vector<std::string>* names) const;
@@ -88,6 +91,8 @@ class FakePlatform : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  HostConventions Conventions() override { return conventions_; }
   void IgnoreBreak() override;
   void RestoreBreak() override;
   void WaitForKey() override;
@@ -103,6 +108,8 @@ class FakePlatform : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   Condition SetRawMode(Handle handle) override;
   Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
@@ -158,6 +165,8 @@ class FakePlatform : public Platform {
   int columns_ = 0;
   std::map<std::string, std::string> environment_;
   std::string stdout_;
+  std::string stderr_;
+  HostConventions conventions_;
   std::string stdin_;
   int key_waits_ = 0;
   bool break_ignored_ = false;

@@ -67,14 +67,25 @@ bool PosixPlatform::LocaleIsCp437() {
   return *locale_is_cp437_;
 }
 
-bool PosixPlatform::WriteStandardOutput(std::string_view bytes) {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written =
-        RetryInterrupted([&] { return write(STDOUT_FILENO, bytes.data(), bytes.size()); });
+    const ssize_t written = RetryInterrupted([&] { return write(fd, bytes.data(), bytes.size()); });
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+}  // namespace
+
+bool PosixPlatform::WriteStandardOutput(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes);
+}
+
+bool PosixPlatform::WriteStandardError(std::string_view bytes) {
+  return WriteAll(STDERR_FILENO, bytes);
 }
 
 void PosixPlatform::WaitForKey() {

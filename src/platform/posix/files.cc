@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/retry.h"
 
@@ -239,6 +240,48 @@ Condition PosixPlatform::ProbeWriting(const std::string& host_path) {
   if (RetryInterrupted([&] { return access(host_path.c_str(), W_OK); }) != 0) {
     return PosixCondition(FailedSyscall::kOpen, errno, host_path);
   }
+  return Condition::kOk;
+}
+
+Condition PosixPlatform::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                       FileStart* start) {
+  *start = FileStart{};
+  // Only a regular file is opened: opening a FIFO would wait for a writer,
+  // and opening a serial line can change its control lines.
+  struct stat named {};
+  if (RetryInterrupted([&] { return stat(host_path.c_str(), &named); }) != 0) {
+    return PosixCondition(FailedSyscall::kOpen, errno, host_path);
+  }
+  if (!S_ISREG(named.st_mode)) return Condition::kOk;
+  // O_NOATIME keeps the access time where this process may ask for it (the
+  // file's owner); elsewhere the open goes on without it.
+  constexpr int kMode = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = RetryInterrupted([&] { return open(host_path.c_str(), kMode | O_NOATIME); });
+  if (fd < 0 && errno == EPERM)
+    fd = RetryInterrupted([&] { return open(host_path.c_str(), kMode); });
+  if (fd < 0) return PosixCondition(FailedSyscall::kOpen, errno, host_path);
+  struct stat status {};
+  // The name may have come to name something else since the stat.
+  if (RetryInterrupted([&] { return fstat(fd, &status); }) != 0 || !S_ISREG(status.st_mode)) {
+    CloseDescriptor(fd);
+    return Condition::kOk;
+  }
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t count =
+        RetryInterrupted([&] { return read(fd, bytes.data() + got, limit - got); });
+    if (count < 0) {
+      const Condition failed = PosixCondition(FailedSyscall::kRead, errno);
+      CloseDescriptor(fd);
+      return failed;
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  CloseDescriptor(fd);
+  bytes.resize(got);
+  *start = FileStart{true, std::move(bytes)};
   return Condition::kOk;
 }
 

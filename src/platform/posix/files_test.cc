@@ -164,6 +164,34 @@ TEST_F(PosixPlatformTest, DevicesAndFifosAreCharacterDevices) {
             0);
 }
 
+// A look at the start of a file opens no device and no FIFO (which would
+// wait for a writer) and leaves the file's times as they were.
+TEST_F(PosixPlatformTest, TheStartOfAFileIsReadOnlyFromARegularFileAndKeepsItsTimes) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(InChild([&] {
+              alarm(60);
+              FileStart start;
+              if (os_->ReadFileStart(fifo, 65536, &start) != Condition::kOk) return 1;
+              if (os_->ReadFileStart("/dev/null", 65536, &start) != Condition::kOk) return 1;
+              return start.regular || !start.bytes.empty() ? 2 : 0;
+            }),
+            0);
+
+  const std::string log = dir_ / "callers.log";
+  WriteFileBytes(log, "CALLER #1\r\n");
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, log.c_str(), times, 0), 0);
+  FileStart start;
+  ASSERT_EQ(Name(os_->ReadFileStart(log, 65536, &start)), "kOk");
+  EXPECT_TRUE(start.regular);
+  EXPECT_EQ(start.bytes, "CALLER #1\r\n");
+  struct stat status {};
+  ASSERT_EQ(stat(log.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(status.st_atim.tv_sec, 1000000000);
+}
+
 TEST_F(PosixPlatformTest, LocksOfAnotherProcessRefuseTheirAccess) {
   using Kind = LockHolder::Kind;
   struct Case {

@@ -54,6 +54,9 @@ class PosixPlatform final : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  // Linux's: options begin with '-' only, text files end their lines in LF.
+  HostConventions Conventions() override { return HostConventions{false, "\n"}; }
   void WaitForKey() override;
   Condition SetRawMode(Handle handle) override;
 
@@ -71,6 +74,8 @@ class PosixPlatform final : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
   ReadResult Read(Handle handle, std::span<char> into) override;
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;

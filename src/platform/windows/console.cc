@@ -9,12 +9,14 @@ namespace brindlex::platform::windows {
 namespace {
 
 HANDLE StandardHandle(StandardStream stream) {
-  return GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  return win32::GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE
+                                                              : STD_OUTPUT_HANDLE);
 }
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         win32::GetConsoleMode(handle, &mode) != 0;
 }
 
 // Ctrl+C and Ctrl+Break do nothing; every other event keeps its default.
@@ -43,7 +45,9 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD size = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) return false;
+    if (win32::WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) {
+      return false;
+    }
     bytes.remove_prefix(written);
   }
   return true;
@@ -53,7 +57,7 @@ bool WriteConsoleAll(HANDLE console, std::wstring_view text) {
   while (!text.empty()) {
     const DWORD size = text.size() > 8192 ? 8192 : static_cast<DWORD>(text.size());
     DWORD written = 0;
-    if (WriteConsoleW(console, text.data(), size, &written, nullptr) == 0 || written == 0) {
+    if (win32::WriteConsoleW(console, text.data(), size, &written, nullptr) == 0 || written == 0) {
       return false;
     }
     text.remove_prefix(written);
@@ -64,7 +68,7 @@ bool WriteConsoleAll(HANDLE console, std::wstring_view text) {
 }  // namespace
 
 std::optional<std::string> WindowsPlatform::Environment(std::string_view name) {
-  LPWCH block = GetEnvironmentStringsW();
+  LPWCH block = win32::GetEnvironmentStringsW();
   if (block == nullptr) return std::nullopt;
   std::optional<std::string> value;
   // The names of the command shell's entries ("=C:") begin with '='.
@@ -75,7 +79,7 @@ std::optional<std::string> WindowsPlatform::Environment(std::string_view name) {
       break;
     }
   }
-  FreeEnvironmentStringsW(block);
+  win32::FreeEnvironmentStringsW(block);
   return value;
 }
 
@@ -85,7 +89,9 @@ bool WindowsPlatform::IsTerminal(StandardStream stream) {
 
 int WindowsPlatform::TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (GetConsoleScreenBufferInfo(StandardHandle(StandardStream::kOutput), &screen) == 0) return 0;
+  if (win32::GetConsoleScreenBufferInfo(StandardHandle(StandardStream::kOutput), &screen) == 0) {
+    return 0;
+  }
   return screen.srWindow.Right - screen.srWindow.Left + 1;
 }
 
@@ -101,12 +107,19 @@ bool WindowsPlatform::WriteStandardOutput(std::string_view bytes) {
     // The cursor movements of the console writer are virtual-terminal
     // sequences.
     DWORD mode = 0;
-    if (GetConsoleMode(output, &mode) != 0) {
-      SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (win32::GetConsoleMode(output, &mode) != 0) {
+      win32::SetConsoleMode(output,
+                            mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
     console_sequences_on_ = true;
   }
   return WriteConsoleAll(output, ConsoleText(bytes));
+}
+
+bool WindowsPlatform::WriteStandardError(std::string_view bytes) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(error)) return WriteAll(error, bytes);
+  return WriteConsoleAll(error, ConsoleText(bytes));
 }
 
 std::optional<std::string> WindowsPlatform::ShellPath(const std::string& host_path) {
@@ -114,18 +127,18 @@ std::optional<std::string> WindowsPlatform::ShellPath(const std::string& host_pa
   if (IsConsole(StandardHandle(StandardStream::kOutput))) return host_path;
   // The command shell turns what it reads into text with the console's code
   // page (chcp); without a console that is 0, the ANSI code page, for both.
-  const UINT code_page = GetConsoleOutputCP();
+  const UINT code_page = win32::GetConsoleOutputCP();
   if (code_page == CP_UTF8) return host_path;
   const std::wstring wide = WideFromUtf8(host_path);
   if (wide.empty()) return std::nullopt;
   const int length = static_cast<int>(wide.size());
   BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length,
-                                       nullptr, 0, nullptr, &lossy);
+  const int size = win32::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length,
+                                              nullptr, 0, nullptr, &lossy);
   if (size <= 0 || lossy != FALSE) return std::nullopt;
   std::string text(static_cast<std::size_t>(size), '\0');
-  if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length, text.data(), size,
-                          nullptr, &lossy) != size ||
+  if (win32::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length, text.data(),
+                                 size, nullptr, &lossy) != size ||
       lossy != FALSE) {
     return std::nullopt;
   }
@@ -134,32 +147,32 @@ std::optional<std::string> WindowsPlatform::ShellPath(const std::string& host_pa
 
 void WindowsPlatform::IgnoreBreak() {
   if (break_ignored_) return;
-  SetConsoleCtrlHandler(SwallowBreak, TRUE);
+  win32::SetConsoleCtrlHandler(SwallowBreak, TRUE);
   break_ignored_ = true;
 }
 
 void WindowsPlatform::RestoreBreak() {
   if (!break_ignored_) return;
-  SetConsoleCtrlHandler(SwallowBreak, FALSE);
+  win32::SetConsoleCtrlHandler(SwallowBreak, FALSE);
   break_ignored_ = false;
 }
 
 void WindowsPlatform::WaitForKey() {
   const HANDLE input = StandardHandle(StandardStream::kInput);
-  Sleep(100);
-  FlushConsoleInputBuffer(input);
+  win32::Sleep(100);
+  win32::FlushConsoleInputBuffer(input);
   DWORD saved = 0;
-  if (GetConsoleMode(input, &saved) == 0) return;
+  if (win32::GetConsoleMode(input, &saved) == 0) return;
   // Mode 0: no line input, no echo, and Ctrl+C is a key like any other.
-  SetConsoleMode(input, 0);
+  win32::SetConsoleMode(input, 0);
   for (;;) {
     INPUT_RECORD record{};
     DWORD count = 0;
-    if (ReadConsoleInputW(input, &record, 1, &count) == 0) break;
+    if (win32::ReadConsoleInputW(input, &record, 1, &count) == 0) break;
     if (count == 1 && IsKeyPress(record)) break;
   }
-  FlushConsoleInputBuffer(input);
-  SetConsoleMode(input, saved);
+  win32::FlushConsoleInputBuffer(input);
+  win32::SetConsoleMode(input, saved);
 }
 
 std::uint16_t WindowsPlatform::BuildNumber() {
@@ -171,16 +184,19 @@ std::uint16_t WindowsPlatform::BuildNumber() {
 }
 
 Condition WindowsPlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {
-  const HANDLE process = GetCurrentProcess();
+  const HANDLE process = win32::GetCurrentProcess();
   HANDLE copy = nullptr;
-  if (DuplicateHandle(process, StandardHandle(stream), process, &copy, 0, FALSE,
-                      DUPLICATE_SAME_ACCESS) == 0) {
+  if (win32::DuplicateHandle(process, StandardHandle(stream), process, &copy, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS) == 0) {
     return GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? Condition::kTooManyFiles
                                                        : Condition::kDeviceUnavailable;
   }
+  OwnedHandle stream_copy(copy);
+  DWORD type = FILE_TYPE_UNKNOWN;
+  if (const Condition typed = FileTypeOf(copy, &type); typed != Condition::kOk) return typed;
   OpenedFile opened;
   opened.character_device = true;
-  opened.handle = Adopt(OwnedHandle(copy));
+  opened.handle = Adopt(std::move(stream_copy), type);
   *file = opened;
   return Condition::kOk;
 }
@@ -189,7 +205,7 @@ Condition WindowsPlatform::SetRawMode(Handle handle) {
   OpenHandle* open = Find(handle);
   if (open == nullptr) return Condition::kIoError;
   DWORD mode = 0;
-  if (open->saved_console_mode || GetConsoleMode(open->handle.get(), &mode) == 0) {
+  if (open->saved_console_mode || win32::GetConsoleMode(open->handle.get(), &mode) == 0) {
     return Condition::kOk;
   }
   // An input console loses line input, echo and processed input. An output
@@ -198,9 +214,9 @@ Condition WindowsPlatform::SetRawMode(Handle handle) {
   // terminal without output processing do.
   constexpr DWORD kInputCooking = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
   CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (GetConsoleScreenBufferInfo(open->handle.get(), &screen) != 0) return Condition::kOk;
+  if (win32::GetConsoleScreenBufferInfo(open->handle.get(), &screen) != 0) return Condition::kOk;
   const DWORD raw = mode & ~kInputCooking;
-  if (SetConsoleMode(open->handle.get(), raw) == 0) return Condition::kIoError;
+  if (win32::SetConsoleMode(open->handle.get(), raw) == 0) return Condition::kIoError;
   open->saved_console_mode = mode;
   return Condition::kOk;
 }

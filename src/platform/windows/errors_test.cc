@@ -70,5 +70,60 @@ TEST(WindowsErrorTest, OpensCreatesAndTransfersTellTheirOwnConditions) {
   }
 }
 
+// Every Win32 code that ConditionOf names, and one it does not, as the
+// condition of a failed open, create, read and write.
+TEST(WindowsErrorTest, EveryMappedCodeForEachCall) {
+  constexpr Condition kIo = Condition::kIoError;
+  constexpr Condition kLock = Condition::kLockConflict;
+  constexpr Condition kPath = Condition::kPathNotFound;
+  constexpr Condition kMedia = Condition::kUnknownMedia;
+  constexpr Condition kFailure = Condition::kDeviceFailure;
+  constexpr Condition kGone = Condition::kDeviceUnavailable;
+  struct Case {
+    DWORD error;
+    Condition open, create, read, write;
+  } const cases[] = {
+      {ERROR_FILE_NOT_FOUND, Condition::kFileNotFound, kPath, kIo, kIo},
+      {ERROR_PATH_NOT_FOUND, kPath, kPath, kIo, kIo},
+      {ERROR_TOO_MANY_OPEN_FILES, Condition::kTooManyFiles, Condition::kTooManyFiles, kIo, kIo},
+      {ERROR_ACCESS_DENIED, Condition::kAccessDenied, Condition::kAccessDenied, kIo, kIo},
+      {ERROR_INVALID_DRIVE, kGone, kGone, kIo, kIo},
+      {ERROR_WRITE_PROTECT, Condition::kWriteProtected, Condition::kWriteProtected,
+       Condition::kWriteProtected, Condition::kWriteProtected},
+      {ERROR_BAD_UNIT, kGone, kGone, kGone, kGone},
+      {ERROR_NOT_READY, Condition::kNotReady, Condition::kNotReady, Condition::kNotReady,
+       Condition::kNotReady},
+      {ERROR_CRC, kFailure, kFailure, kFailure, kFailure},
+      {ERROR_SEEK, kFailure, kFailure, kFailure, kFailure},
+      {ERROR_NOT_DOS_DISK, kMedia, kMedia, kMedia, kMedia},
+      {ERROR_SECTOR_NOT_FOUND, kMedia, kMedia, kMedia, kMedia},
+      {ERROR_OUT_OF_PAPER, Condition::kOutOfPaper, Condition::kOutOfPaper, Condition::kOutOfPaper,
+       Condition::kOutOfPaper},
+      {ERROR_WRITE_FAULT, Condition::kWriteFault, Condition::kWriteFault, Condition::kWriteFault,
+       Condition::kWriteFault},
+      {ERROR_READ_FAULT, kFailure, kFailure, kFailure, kFailure},
+      {ERROR_GEN_FAILURE, kFailure, kFailure, kFailure, kFailure},
+      {ERROR_SHARING_VIOLATION, kLock, kLock, kLock, kLock},
+      {ERROR_LOCK_VIOLATION, kLock, kLock, kLock, kLock},
+      {ERROR_WRONG_DISK, kMedia, kMedia, kMedia, kMedia},
+      {ERROR_HANDLE_DISK_FULL, kIo, Condition::kDirectoryFull, kIo, Condition::kDiskFull},
+      {ERROR_DISK_FULL, kIo, Condition::kDirectoryFull, kIo, Condition::kDiskFull},
+      {ERROR_INVALID_NAME, kPath, kPath, kIo, kIo},
+      {ERROR_BAD_PATHNAME, kPath, kPath, kIo, kIo},
+      {ERROR_DIRECTORY, kPath, kPath, kIo, kIo},
+      {ERROR_INVALID_HANDLE, kIo, kIo, kIo, kIo},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConditionName(ConditionOf(c.error, FailedCall::kOpen)), ConditionName(c.open))
+        << c.error;
+    EXPECT_EQ(ConditionName(ConditionOf(c.error, FailedCall::kCreate)), ConditionName(c.create))
+        << c.error;
+    EXPECT_EQ(ConditionName(ConditionOf(c.error, FailedCall::kRead)), ConditionName(c.read))
+        << c.error;
+    EXPECT_EQ(ConditionName(ConditionOf(c.error, FailedCall::kWrite)), ConditionName(c.write))
+        << c.error;
+  }
+}
+
 }  // namespace
 }  // namespace brindlex::platform::windows

@@ -1,5 +1,6 @@
 // Drives, each drive's current directory, the host mapping and files.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -49,7 +50,7 @@ std::vector<HostName> DirectoriesOf(std::wstring_view path) {
 std::wstring CurrentDirectoryPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    const DWORD length = win32::GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -63,7 +64,7 @@ std::wstring CurrentDirectoryPath() {
 // and the 128-bit file id, or the older 64-bit index where that is missing.
 bool IdentityOf(HANDLE handle, FileIdentity* identity) {
   FILE_ID_INFO id{};
-  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+  if (win32::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
     for (int i = 0; i < 8; ++i) {
@@ -74,7 +75,7 @@ bool IdentityOf(HANDLE handle, FileIdentity* identity) {
     return true;
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0) return false;
+  if (win32::GetFileInformationByHandle(handle, &information) == 0) return false;
   *identity = FileIdentity{
       information.dwVolumeSerialNumber,
       {(static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
@@ -88,14 +89,14 @@ bool IdentityOf(HANDLE handle, FileIdentity* identity) {
 Condition ProbeLocks(HANDLE handle, bool for_writing) {
   OVERLAPPED whole{};
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (for_writing ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  if (LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
+  if (win32::LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
     const DWORD error = GetLastError();
     return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION
                ? Condition::kLockConflict
                : Condition::kOk;
   }
   OVERLAPPED release{};
-  UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &release);
+  win32::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &release);
   return Condition::kOk;
 }
 
@@ -121,7 +122,7 @@ Condition WindowsPlatform::CurrentDrive(Drive* drive) {
 Condition WindowsPlatform::QueryDrive(Drive drive) {
   const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
   ULARGE_INTEGER free_bytes{};
-  return GetDiskFreeSpaceExW(root, &free_bytes, nullptr, nullptr) != 0
+  return win32::GetDiskFreeSpaceExW(root, &free_bytes, nullptr, nullptr) != 0
              ? Condition::kOk
              : Condition::kDeviceUnavailable;
 }
@@ -136,10 +137,11 @@ Condition WindowsPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* 
   // The command shell keeps each other drive's directory in "=X:".
   const wchar_t name[] = {L'=', static_cast<wchar_t>(drive), L':', L'\0'};
   std::wstring value(MAX_PATH, L'\0');
-  DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  DWORD length =
+      win32::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
   if (length >= value.size()) {
     value.resize(length);
-    length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    length = win32::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
   }
   value.resize(length < value.size() ? length : 0);
   directories->clear();
@@ -180,9 +182,9 @@ std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {
 }
 
 Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* identity) {
-  OwnedHandle file(CreateFileW(SystemPath(host_path).c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  OwnedHandle file(win32::CreateFileW(SystemPath(host_path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
   return IdentityOf(file.get(), identity) ? Condition::kOk : Condition::kIoError;
 }
@@ -200,7 +202,7 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   const std::wstring path = SystemPath(host_path);
   // The attributes first: a directory is no file, and a read-only file is
   // refused for writing to every account, administrators included.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = win32::GetFileAttributesW(path.c_str());
   if (attributes != kNoAttributes) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Condition::kIsDirectory;
     if (for_writing && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -215,10 +217,13 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   DWORD access = for_writing ? GENERIC_WRITE : GENERIC_READ;
   if (console) access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = for_writing && !device ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  OwnedHandle handle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle handle(win32::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
-  const DWORD type = GetFileType(handle.get());
+  DWORD type = FILE_TYPE_UNKNOWN;
+  if (const Condition typed = FileTypeOf(handle.get(), &type); typed != Condition::kOk) {
+    return typed;
+  }
   if (type == FILE_TYPE_DISK) {
     if (const Condition lock = ProbeLocks(handle.get(), for_writing); lock != Condition::kOk) {
       return lock;
@@ -227,25 +232,26 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   OpenedFile opened;
   opened.character_device = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
   if (!IdentityOf(handle.get(), &opened.identity)) opened.identity = FileIdentity{};
-  opened.handle = Adopt(std::move(handle));
+  opened.handle = Adopt(std::move(handle), type);
   *file = opened;
   return Condition::kOk;
 }
 
 Condition WindowsPlatform::CreateFile(const std::string& host_path) {
-  OwnedHandle handle(CreateFileW(SystemPath(host_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle handle(win32::CreateFileW(SystemPath(host_path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr));
   if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kCreate);
   return handle.Close() ? Condition::kOk : Condition::kIoError;
 }
 
 Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
   const std::wstring path = SystemPath(host_path);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = win32::GetFileAttributesW(path.c_str());
   if (attributes == kNoAttributes) {
     const Condition missing = ConditionOf(GetLastError(), FailedCall::kOpen);
     if (missing != Condition::kFileNotFound) return missing;
-    const DWORD folder = GetFileAttributesW(ParentOf(path).c_str());
+    const DWORD folder = win32::GetFileAttributesW(ParentOf(path).c_str());
     if (folder == kNoAttributes || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       return Condition::kPathNotFound;
     }
@@ -256,12 +262,44 @@ Condition WindowsPlatform::ProbeWriting(const std::string& host_path) {
   return Condition::kOk;
 }
 
+Condition WindowsPlatform::ReadFileStart(const std::string& host_path, std::size_t limit,
+                                         FileStart* start) {
+  *start = FileStart{};
+  const std::wstring path = SystemPath(host_path);
+  // A device's path has no "\\?\" prefix.
+  if (!path.starts_with(L"\\\\?\\")) return Condition::kOk;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == kNoAttributes) return ConditionOf(GetLastError(), FailedCall::kOpen);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Condition::kOk;
+  // Shared every way: another program may hold the file open.
+  OwnedHandle handle(CreateFileW(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) return ConditionOf(GetLastError(), FailedCall::kOpen);
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return Condition::kOk;
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    DWORD count = 0;
+    const std::size_t left = limit - got;
+    const DWORD wanted = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
+    if (ReadFile(handle.get(), bytes.data() + got, wanted, &count, nullptr) == 0) {
+      return ConditionOf(GetLastError(), FailedCall::kRead);
+    }
+    if (count == 0) break;
+    got += count;
+  }
+  bytes.resize(got);
+  *start = FileStart{true, std::move(bytes)};
+  return Condition::kOk;
+}
+
 ReadResult WindowsPlatform::Read(Handle handle, std::span<char> into) {
   OpenHandle* open = Find(handle);
   if (open == nullptr) return {Condition::kIoError, 0};
   DWORD count = 0;
   const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
-  if (ReadFile(open->handle.get(), into.data(), wanted, &count, nullptr) == 0) {
+  if (win32::ReadFile(open->handle.get(), into.data(), wanted, &count, nullptr) == 0) {
     const DWORD error = GetLastError();
     // A pipe whose writer has gone is at its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
@@ -280,7 +318,7 @@ Condition WindowsPlatform::Write(Handle handle, std::span<const char> bytes, std
     const std::size_t left = bytes.size() - *stored;
     const DWORD size = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
     DWORD count = 0;
-    if (WriteFile(open->handle.get(), bytes.data() + *stored, size, &count, nullptr) == 0) {
+    if (win32::WriteFile(open->handle.get(), bytes.data() + *stored, size, &count, nullptr) == 0) {
       return ConditionOf(GetLastError(), FailedCall::kWrite);
     }
     *stored += count;
@@ -294,8 +332,8 @@ Condition WindowsPlatform::Truncate(Handle handle) {
   if (open == nullptr) return Condition::kIoError;
   if (open->type != FILE_TYPE_DISK) return Condition::kOk;
   const LARGE_INTEGER start{};
-  if (SetFilePointerEx(open->handle.get(), start, nullptr, FILE_BEGIN) == 0 ||
-      SetEndOfFile(open->handle.get()) == 0) {
+  if (win32::SetFilePointerEx(open->handle.get(), start, nullptr, FILE_BEGIN) == 0 ||
+      win32::SetEndOfFile(open->handle.get()) == 0) {
     return ConditionOf(GetLastError(), FailedCall::kWrite);
   }
   return Condition::kOk;
@@ -305,17 +343,26 @@ Condition WindowsPlatform::Close(Handle handle) {
   const auto found = handles_.find(handle);
   if (found == handles_.end()) return Condition::kIoError;
   OpenHandle& open = found->second;
-  if (open.saved_console_mode) SetConsoleMode(open.handle.get(), *open.saved_console_mode);
+  if (open.saved_console_mode) win32::SetConsoleMode(open.handle.get(), *open.saved_console_mode);
   if (open.saved_serial) RestoreSerialLine(open.handle.get(), *open.saved_serial);
   const bool closed = open.handle.Close();
   handles_.erase(found);
   return closed ? Condition::kOk : Condition::kIoError;
 }
 
-Handle WindowsPlatform::Adopt(OwnedHandle handle) {
+Condition FileTypeOf(HANDLE handle, DWORD* type) {
+  *type = win32::GetFileType(handle);
+  if (*type == FILE_TYPE_UNKNOWN) {
+    const DWORD error = GetLastError();
+    if (error != NO_ERROR) return ConditionOf(error, FailedCall::kOpen);
+  }
+  return Condition::kOk;
+}
+
+Handle WindowsPlatform::Adopt(OwnedHandle handle, DWORD type) {
   const Handle number = next_handle_++;
   OpenHandle open;
-  open.type = GetFileType(handle.get());
+  open.type = type;
   open.handle = std::move(handle);
   handles_.emplace(number, std::move(open));
   return number;

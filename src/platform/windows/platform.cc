@@ -8,7 +8,7 @@ namespace windows {
 WindowsPlatform::WindowsPlatform() {
   // A drive without a medium, or a failing disk, is reported to the program
   // and never to the user in a dialog.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  win32::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 WindowsPlatform::~WindowsPlatform() {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/windows/win32_calls.h"
 
 namespace brindlex::platform::windows {
 
@@ -46,7 +47,7 @@ class OwnedHandle {
   // handle is released all the same).
   bool Close() {
     if (!valid()) return true;
-    const BOOL closed = CloseHandle(Release());
+    const BOOL closed = win32::CloseHandle(Release());
     return closed != 0;
   }
 
@@ -59,6 +60,10 @@ enum class FailedCall { kOpen, kCreate, kRead, kWrite };
 
 // The one place where a Win32 error code becomes a Condition.
 Condition ConditionOf(DWORD error, FailedCall call);
+
+// The type of an open handle (GetFileType); a failure to tell it is the
+// open's failure, since a disk file taken for a device would go uncut.
+Condition FileTypeOf(HANDLE handle, DWORD* type);
 
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
@@ -93,6 +98,8 @@ class WindowsPlatform final : public Platform {
   int TerminalColumns() override;
   bool LocaleIsCp437() override;
   bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  HostConventions Conventions() override { return HostConventions{true, "\r\n"}; }
   std::optional<std::string> ShellPath(const std::string& host_path) override;
   void IgnoreBreak() override;
   void RestoreBreak() override;
@@ -113,6 +120,8 @@ class WindowsPlatform final : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
+  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
+                          FileStart* start) override;
   ReadResult Read(Handle handle, std::span<char> into) override;
   Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
   Condition Truncate(Handle handle) override;
@@ -130,8 +139,8 @@ class WindowsPlatform final : public Platform {
   };
 
   Condition OpenExisting(const std::string& host_path, bool for_writing, OpenedFile* file);
-  // Numbers an open handle.
-  Handle Adopt(OwnedHandle handle);
+  // Numbers an open handle of the type that GetFileType gave.
+  Handle Adopt(OwnedHandle handle, DWORD type);
   OpenHandle* Find(Handle handle);
 
   std::map<Handle, OpenHandle> handles_;

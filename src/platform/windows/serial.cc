@@ -7,8 +7,8 @@ Condition ApplySerialSettings(HANDLE line, const SerialSettings& settings,
                               std::optional<SerialState>* saved) {
   SerialState before;
   before.control.DCBlength = sizeof before.control;
-  if (GetCommState(line, &before.control) == 0) return Condition::kOk;  // no serial line
-  if (GetCommTimeouts(line, &before.timeouts) == 0) return Condition::kIoError;
+  if (win32::GetCommState(line, &before.control) == 0) return Condition::kOk;  // no serial line
+  if (win32::GetCommTimeouts(line, &before.timeouts) == 0) return Condition::kIoError;
 
   DCB control = before.control;
   if (settings.speed != 0) control.BaudRate = static_cast<DWORD>(settings.speed);
@@ -30,7 +30,7 @@ Condition ApplySerialSettings(HANDLE line, const SerialSettings& settings,
   control.fRtsControl = RTS_CONTROL_ENABLE;
   // A read returns as soon as a byte is there, and waits for one only.
   COMMTIMEOUTS timeouts{};
-  if (SetCommState(line, &control) == 0 || SetCommTimeouts(line, &timeouts) == 0) {
+  if (win32::SetCommState(line, &control) == 0 || win32::SetCommTimeouts(line, &timeouts) == 0) {
     RestoreSerialLine(line, before);
     return Condition::kIoError;
   }
@@ -41,8 +41,8 @@ Condition ApplySerialSettings(HANDLE line, const SerialSettings& settings,
 void RestoreSerialLine(HANDLE line, const SerialState& saved) {
   DCB control = saved.control;
   COMMTIMEOUTS timeouts = saved.timeouts;
-  SetCommState(line, &control);
-  SetCommTimeouts(line, &timeouts);
+  win32::SetCommState(line, &control);
+  win32::SetCommTimeouts(line, &timeouts);
 }
 
 Condition WindowsPlatform::ConfigureSerialLine(Handle handle, const SerialSettings& settings) {

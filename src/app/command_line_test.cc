@@ -1,0 +1,72 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/platform.h"
+
+namespace brindlex {
+namespace {
+
+using platform::HostConventions;
+
+// The command of each command line, on a host where only '-' begins an
+// option and on one where '/' does too.
+TEST(CommandLineTest, TheCommandOfEachCommandLine) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Command dash;   // '-' only
+    Command slash;  // '-' and '/'
+  };
+  const Case cases[] = {
+      {{}, Command::kRun, Command::kRun},
+      {{"1"}, Command::kRun, Command::kRun},
+      {{"-"}, Command::kRun, Command::kRun},
+      {{""}, Command::kRun, Command::kRun},
+      {{"--check"}, Command::kCheck, Command::kCheck},
+      {{"1", "--check", "2"}, Command::kCheck, Command::kCheck},
+      {{"--preview"}, Command::kPreview, Command::kPreview},
+      {{"--check", "--preview"}, Command::kPreview, Command::kPreview},
+      {{"--help"}, Command::kHelp, Command::kHelp},
+      {{"--version"}, Command::kVersion, Command::kVersion},
+      {{"--version", "--help"}, Command::kVersion, Command::kVersion},
+      {{"--help", "--version"}, Command::kHelp, Command::kHelp},
+      {{"--chek", "--help"}, Command::kHelp, Command::kHelp},
+      {{"--chek"}, Command::kRefused, Command::kRefused},
+      {{"-h"}, Command::kRefused, Command::kRefused},
+      {{"--check=1"}, Command::kRefused, Command::kRefused},
+      {{"--check", "-x"}, Command::kRefused, Command::kRefused},
+      {{"--"}, Command::kRun, Command::kRun},
+      {{"--", "--help"}, Command::kRun, Command::kRun},
+      {{"--", "--chek"}, Command::kRun, Command::kRun},
+      {{"--check", "--", "-x"}, Command::kCheck, Command::kCheck},
+      {{"/?"}, Command::kRun, Command::kHelp},
+      {{"/x"}, Command::kRun, Command::kRefused},
+      {{"/"}, Command::kRun, Command::kRefused},
+      {{"/check"}, Command::kRun, Command::kRefused},
+      {{"--check", "/x"}, Command::kCheck, Command::kRefused},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string_view argument : c.arguments) shown += " '" + std::string(argument) + "'";
+    EXPECT_EQ(CommandOf(c.arguments, HostConventions{false, "\n"}), c.dash) << shown;
+    EXPECT_EQ(CommandOf(c.arguments, HostConventions{true, "\r\n"}), c.slash) << shown;
+  }
+}
+
+TEST(CommandLineTest, ARefusedCommandLineWritesOnlyItsUsageToStandardError) {
+  platform::FakePlatform os;
+  os.AddFile("/bbs/brindlex.dat", "callers.log\r\nr.txt\r\nB\r\n1\r\n");
+  EXPECT_EQ(RunCommand(os, Command::kRefused), 2);
+  EXPECT_EQ(os.StandardOutput(), "");
+  EXPECT_EQ(os.StandardError(),
+            "Usage: brindlex [--check | --preview | --help | --version]\n"
+            "Try 'brindlex --help'.\n");
+  EXPECT_EQ(os.OpenHandleCount(), 0);
+  EXPECT_FALSE(os.Exists("/bbs/r.txt"));
+}
+
+}  // namespace
+}  // namespace brindlex

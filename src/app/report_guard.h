@@ -1,0 +1,40 @@
+// The report's guard: a run never writes its report over a file that is not
+// a report, such as the caller log or brindlex.dat named in its place.
+#ifndef BRINDLEX_APP_REPORT_GUARD_H_
+#define BRINDLEX_APP_REPORT_GUARD_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "runtime/channels.h"
+#include "runtime/run_context.h"
+
+namespace brindlex {
+
+enum class ReportGuard {
+  kReport,             // may be written: a new file, a device, any other file
+  kConfigurationFile,  // brindlex.dat itself
+  kCallerLog,          // a file that holds caller records and is no report
+};
+
+// How much of an existing file is looked at.
+inline constexpr std::size_t kGuardBytes = 65536;
+
+// Whether a line of the bytes, split as the caller log's lines are and up to
+// the data's end at a 0x1A, begins with the record marker.
+bool HoldsMarkerLine(std::string_view bytes);
+
+// What the report's target is: kConfigurationFile for the host file of
+// brindlex.dat (settings_file); kCallerLog for an existing regular file that
+// does not begin with the report's rule line and whose first kGuardBytes
+// bytes hold a marker line; kReport for anything else, a file that cannot be
+// read included (its open then decides). Reads at most kGuardBytes, once, and
+// only from a regular file.
+ReportGuard GuardOf(RunContext& run, const OpenTarget& target,
+                    const std::optional<platform::FileIdentity>& settings_file);
+
+}  // namespace brindlex
+
+#endif  // BRINDLEX_APP_REPORT_GUARD_H_

@@ -1,0 +1,108 @@
+#include "app/report_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/program.h"
+#include "platform/fake/faults.h"
+#include "platform/fake/platform.h"
+#include "platform/fake/record.h"
+
+namespace brindlex {
+namespace {
+
+using platform::Call;
+using platform::CallRecorder;
+using platform::FakePlatform;
+
+const std::string kRule = std::string(60, '\xC4') + "\r\n";
+
+std::string Record(int number) {
+  return "CALLER #" + std::to_string(number) + "\r\nCALLER " + std::to_string(number) +
+         " called at 10:15 on 09/16/91 -- 2400 baud, node 1      \r\n";
+}
+
+// A whole run on the fake, with brindlex.dat naming callers.log and then
+// the report's name; the report's old bytes are given, or none.
+TEST(ReportGuardTest, ARunNeverWritesOverTheConfigurationOrACallerLog) {
+  struct Case {
+    const char* what;
+    std::string report_file;
+    std::optional<std::string> old;  // the bytes of /bbs/old.txt (the report), or none
+    bool refused;
+  };
+  const std::string settings_start = "callers.log\r\n";
+  const Case cases[] = {
+      {"a new report", "old.txt", std::nullopt, false},
+      {"an old report", "old.txt", kRule + "   Board - last 1 callers\r\n" + kRule, false},
+      {"a report whose title begins with the marker", "old.txt",
+       kRule + "CALLER #1 - last 0 callers\r\n" + kRule + Record(2), false},
+      {"an empty file", "old.txt", "", false},
+      {"a caller log", "old.txt", Record(1), true},
+      {"a caller log with CR alone", "old.txt", "x\rCALLER #1\r", true},
+      {"a marker line after text", "old.txt", "notes\r\n\r\nCALLER #1", true},
+      {"a rule line without its CR LF", "old.txt", std::string(60, '\xC4') + "\r" + Record(1),
+       true},
+      {"the marker in the middle of a line", "old.txt", "see CALLER #1\r\n", false},
+      {"the marker after an LF alone", "old.txt", "notes\nCALLER #1\n", false},
+      {"the marker after a 0x1A", "old.txt",
+       "notes\r\n\x1A"
+       "CALLER #1\r\n",
+       false},
+      {"the marker after 64 KiB", "old.txt", std::string(65536, 'x') + "\r\n" + Record(1), false},
+      {"the marker at the end of 64 KiB", "old.txt", std::string(65526, 'x') + "\r\nCALLER #",
+       true},
+      {"brindlex.dat itself", "brindlex.dat", std::nullopt, true},
+      {"brindlex.dat by another name", "BRINDLEX.DAT", std::nullopt, true},
+      {"a link to brindlex.dat", "link.dat", std::nullopt, true},
+      {"a device", "NUL", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    CallRecorder os(fake);
+    const std::string settings = settings_start + c.report_file + "\r\nBoard\r\n5\r\n";
+    fake.AddFile("/bbs/brindlex.dat", settings);
+    fake.AddLink("/bbs/link.dat", "/bbs/brindlex.dat");
+    fake.AddFile("/bbs/callers.log", Record(1));
+    fake.AddDevice(platform::HostDevice::kNull);
+    if (c.old) fake.AddFile("/bbs/old.txt", *c.old);
+    const int status = RunProgram(os);
+    EXPECT_EQ(status, c.refused ? 255 : 0) << c.what;
+    if (c.refused) {
+      EXPECT_NE(fake.StandardOutput().find("\r\nPath/File access error in module BRINDLEX"),
+                std::string::npos)
+          << c.what << ": " << fake.StandardOutput();
+      EXPECT_TRUE(os.FilesOpenedForWriting().empty()) << c.what;
+      EXPECT_TRUE(os.FilesCut().empty()) << c.what;
+      EXPECT_EQ(fake.FileContent("/bbs/old.txt"), c.old) << c.what;
+      EXPECT_EQ(fake.FileContent("/bbs/brindlex.dat"), settings) << c.what;
+    }
+    // The look reads at most 64 KiB, once, and only a file.
+    const auto looks = os.CallsOf(Call::kReadFileStart);
+    EXPECT_LE(looks.size(), 1u) << c.what;
+    for (const auto& look : looks) EXPECT_EQ(look.size, kGuardBytes) << c.what;
+  }
+}
+
+// A file that cannot be looked at (another program holds it, it may be
+// written but not read) is not refused on a guess: its open decides, as
+// before the guard.
+TEST(ReportGuardTest, AFileThatCannotBeReadIsLeftToItsOpen) {
+  for (const platform::Condition refusal :
+       {platform::Condition::kAccessDenied, platform::Condition::kLockConflict,
+        platform::Condition::kIoError}) {
+    FakePlatform fake;
+    platform::FaultInjector os(fake);
+    fake.AddFile("/bbs/brindlex.dat", "callers.log\r\nold.txt\r\nBoard\r\n5\r\n");
+    fake.AddFile("/bbs/callers.log", Record(1));
+    fake.AddFile("/bbs/old.txt", Record(2));  // what the look would have refused
+    os.Add(platform::Fault(Call::kReadFileStart, refusal));
+    EXPECT_EQ(RunProgram(os), 0) << platform::ConditionName(refusal);
+    EXPECT_TRUE(fake.FileContent("/bbs/old.txt")->starts_with(kRule));
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
