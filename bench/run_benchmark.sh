@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the caller log scan against the cost of reading the log, and the
 # start-up cost of a small run. Prints figures; never fails on what it measures.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows zip: `cpack` in the windows build gives brindlex-<version>-windows-x86_64.zip
 # with brindlex.exe, the example board, the Windows manual as plain text (brindlex.txt,
 # rendered from the manual page source that the Linux manual comes from), the README, the

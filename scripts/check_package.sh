@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package (scripts/build_package.sh) and checks it: file name and control
 # fields, lintian -I --pedantic (when installed: every tag fails the check but the accepted
 # ones named below with their reasons), the hardening of the packaged binary (readelf), the

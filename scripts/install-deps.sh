@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building and testing need, when missing.
 # Usage: scripts/install-deps.sh [build|test|windows|arm|package|bench|ci]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows preset and runs its tests under wine in a fresh prefix:
 # the wine server is started before CTest and stopped after, whatever
 # happens. As root, drive E: is a 64 KiB tmpfs, for the disk-full cases.

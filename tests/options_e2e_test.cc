@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable with --version, --help, --check and --preview: what
 // each shows, that none of them changes a file, that they count wherever
 // they stand, that an argument like an option that is none of them is

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Rebuilds a board's last-callers report, from cron or from the board's event
 # script, says so when it fails, and publishes the report after a good run.
 #

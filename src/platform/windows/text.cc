@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text conversions: UTF-8, UTF-16 and code page 437.
 #include <optional>
 #include <string>
