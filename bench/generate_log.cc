@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brindlex_genlog: writes a caller log of exactly the size asked for, with the
 // same bytes on every run and every host, for the benchmark.
 //

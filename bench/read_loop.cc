@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brindlex_readloop: reads a file through bare 512-byte read() calls and does
 // nothing else: the floor of what reading the caller log costs, for the
 // benchmark to compare the scan with. A benchmark tool, not part of the

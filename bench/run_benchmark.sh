@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the caller log scan against the cost of reading the log, and the
 # start-up cost of a small run. Prints figures; never fails on what it measures.
 #
@@ -83,6 +84,8 @@ build=${BENCH_BUILD_DIR:-$repo/build-bench-release}
 board=${BENCH_BOARD:-$repo/examples/board}
 
 # --- tools ---------------------------------------------------------------
+
+"$repo/scripts/install-deps.sh" bench || exit 1
 
 awk_bin=$(command -v mawk || command -v awk)
 awk_name=$(basename "$awk_bin")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux (arm64: the Raspberry Pi 3, 4 and 5) with
 # Debian's g++-aarch64-linux-gnu. Tests run under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit ARM Linux (armhf: ARMv7 with the hardware float ABI,
 # the Raspberry Pi 2 and later on a 32-bit system) with Debian's
 # g++-arm-linux-gnueabihf, whose defaults (ARMv7-A, Thumb-2, VFPv3-D16) are

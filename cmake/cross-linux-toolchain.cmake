@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the ARM Linux toolchain files share: the compilers of Debian's cross
 # toolchain for BRINDLEX_CROSS_TRIPLE, its sysroot for libraries and
 # packages, and qemu-user to run the target's programs.

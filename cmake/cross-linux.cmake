@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The ARM Linux builds (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake):
 # GoogleTest built for the target from Debian's sources, and the program as the
 # end-to-end tests start it, through the emulator.

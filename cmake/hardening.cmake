@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compile and link flags for hardened, reproducible builds.
 #
 # Hardening: optimised builds (Release, RelWithDebInfo, MinSizeRel) get the flags that

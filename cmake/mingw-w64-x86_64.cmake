@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the -posix variant,
 # whose libstdc++ has std::thread). Programs are linked static, so that an
 # .exe imports nothing but the system's own DLLs. Tests run under wine.

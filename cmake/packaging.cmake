@@ -1,8 +1,14 @@
+# SPDX-License-Identifier: MIT
 # Installation layout and the Debian package.
 #
-# `cmake --install` puts the program in bin/, its manual page (gzip-compressed) in
-# share/man/man1/, and the README, the examples, the copyright file and the changelog in
-# share/doc/brindlex/. `cpack` builds brindlex_<version>_<arch>.deb from the same rules.
+# `cmake --install` puts the program and the event script (brindlex-event) in bin/, the
+# manual page in share/man/man1/, the systemd units brindlex@.service and brindlex@.timer
+# (not enabled) in lib/systemd/system/, and the README, the example board, the copyright
+# file and the changelog in share/doc/brindlex/, compressed as Debian asks apart from the
+# copyright file and the example board. `cpack` builds brindlex_<version>_<arch>.deb from
+# the same rules. The manual page and the units name the places of the installation, so
+# they are made when it is installed (cmake/install_time.cmake), for the prefix installed
+# to: /usr for the package, /usr/local for `cmake --install --prefix /usr/local`.
 #
 # The version is PROJECT_VERSION, set once by project() in the top CMakeLists.txt: the
 # manual page, the changelog and the package all take it from there. Their date is the
@@ -50,38 +56,30 @@ string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 set(_staging ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_staging})
 
-configure_file(${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1 @ONLY)
-
 # A native package's changelog, in the Debian format that dpkg and lintian parse.
 file(WRITE ${_staging}/changelog
      "brindlex (${PROJECT_VERSION}) unstable; urgency=medium\n"
      "\n"
      "  * Release ${PROJECT_VERSION}: the last-callers report, the manual page\n"
-     "    brindlex(1), the example board and the cron example.\n"
+     "    brindlex(1), the example board, the event script and its systemd timer.\n"
      "\n"
      " -- ${BRINDLEX_MAINTAINER}  ${BRINDLEX_RELEASE_DATE_RFC2822}\n")
 
-# Debian wants manual pages and changelogs compressed with gzip -9, without the time stamp
+# Debian wants manual pages and documents compressed with gzip -9, without the time stamp
 # in the gzip header (so that two builds of one release give the same bytes).
-find_program(BRINDLEX_GZIP gzip)
-if(BRINDLEX_GZIP)
-  set(_compressed ${_staging}/gz)
-  add_custom_command(
-    OUTPUT ${_compressed}/brindlex.1.gz ${_compressed}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_compressed}
-    COMMAND ${CMAKE_COMMAND} -E copy ${_staging}/brindlex.1 ${_staging}/changelog ${_compressed}
-    COMMAND ${BRINDLEX_GZIP} -9nf ${_compressed}/brindlex.1 ${_compressed}/changelog
-    DEPENDS ${_staging}/brindlex.1 ${_staging}/changelog
-    COMMENT "Compressing the manual page and the changelog"
-    VERBATIM)
-  add_custom_target(brindlex_docs ALL
-                    DEPENDS ${_compressed}/brindlex.1.gz ${_compressed}/changelog.gz)
-  set(_man_page ${_compressed}/brindlex.1.gz)
-  set(_changelog ${_compressed}/changelog.gz)
-else()
-  set(_man_page ${_staging}/brindlex.1)
-  set(_changelog ${_staging}/changelog)
-endif()
+find_program(BRINDLEX_GZIP gzip REQUIRED)
+set(_compressed ${_staging}/gz)
+add_custom_command(
+  OUTPUT ${_compressed}/changelog.gz ${_compressed}/README.md.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_compressed}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_staging}/changelog ${PROJECT_SOURCE_DIR}/README.md
+          ${_compressed}
+  COMMAND ${BRINDLEX_GZIP} -9nf ${_compressed}/changelog ${_compressed}/README.md
+  DEPENDS ${_staging}/changelog ${PROJECT_SOURCE_DIR}/README.md
+  COMMENT "Compressing the changelog and the README"
+  VERBATIM)
+add_custom_target(brindlex_docs ALL
+                  DEPENDS ${_compressed}/changelog.gz ${_compressed}/README.md.gz)
 
 set(_dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE)
@@ -97,16 +95,25 @@ install(CODE "
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:brindlex>\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
-install(FILES ${_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        PERMISSIONS ${_file_permissions})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${_changelog}
+# The Linux event script, for cron, a systemd timer or a board's event.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/cron/brindlex-event.sh
+        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME brindlex-event)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${_compressed}/changelog.gz
+              ${_compressed}/README.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${_file_permissions})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        PERMISSIONS ${_file_permissions} OPTIONAL)
-# The example scripts are documentation here, installed without execute permission: an
-# operator copies one out and runs it with sh.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILE_PERMISSIONS ${_file_permissions} DIRECTORY_PERMISSIONS ${_dir_permissions})
+# The manual page and the units, for the prefix being installed to.
+install(CODE "
+  set(BRINDLEX_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+  set(BRINDLEX_WORK_DIR \"${_staging}/installed\")
+  set(BRINDLEX_GZIP \"${BRINDLEX_GZIP}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  set(BRINDLEX_RELEASE_DATE \"${BRINDLEX_RELEASE_DATE}\")
+  set(BRINDLEX_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(BRINDLEX_INSTALL_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")
+  set(BRINDLEX_INSTALL_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_time.cmake\")")
 
 # ---- Debian package --------------------------------------------------------
 

@@ -1,7 +1,9 @@
+# SPDX-License-Identifier: MIT
 # The Windows zip: `cpack` in the windows build gives brindlex-<version>-windows-x86_64.zip
-# with brindlex.exe, the example board, the manual as plain text (rendered from the same
-# manual page source as the Linux manual), the README and the board-event script for
-# Windows (examples/windows/brindlex-event.cmd).
+# with brindlex.exe, the example board, the Windows manual as plain text (brindlex.txt,
+# rendered from the manual page source that the Linux manual comes from), the README, the
+# licence (LICENSE.txt) and the board-event script for Windows
+# (examples/windows/brindlex-event.cmd).
 
 find_program(BRINDLEX_GROFF groff REQUIRED)
 
@@ -19,7 +21,11 @@ endif()
 string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 
 set(_staging ${PROJECT_BINARY_DIR}/windows-package)
-configure_file(${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1 @ONLY)
+# The Windows manual: the source's shared text and its Windows sections.
+include(${PROJECT_SOURCE_DIR}/cmake/manual.cmake)
+brindlex_manual(windows ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in)
 # Plain text without overstriking or escape sequences, with CR LF line ends. Rendered
 # when the build is configured (the source page is a configure input), so that the
 # package needs no build step of its own.
@@ -36,8 +42,11 @@ endif()
 # write the time of the strip into its header.
 target_link_options(brindlex PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-s>)
 install(TARGETS brindlex RUNTIME DESTINATION .)
-install(FILES ${_staging}/brindlex.txt ${PROJECT_SOURCE_DIR}/README.md
-              ${PROJECT_SOURCE_DIR}/docs/copyright
+# The licence as LICENSE.txt, with the CR LF line ends of the zip's other texts.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
+string(REPLACE "\n" "\r\n" _licence "${_licence}")
+file(WRITE ${_staging}/LICENSE.txt "${_licence}")
+install(FILES ${_staging}/brindlex.txt ${_staging}/LICENSE.txt ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/examples/windows/brindlex-event.cmd
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/board/brindlex.dat

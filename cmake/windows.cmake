@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build (cmake/mingw-w64-x86_64.cmake): GoogleTest built for the
 # target from Debian's sources, and wine as the emulator that runs the tests.
 

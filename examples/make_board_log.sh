@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Writes the example board's caller log to standard output:
 #   sh examples/make_board_log.sh > examples/board/callers.log
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration file's bytes through LoadSettings, and ParseNumber on the
 // bytes themselves.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes as a file name: ResolveFileName, the host paths derived from it,
 // and OpenForInput, on a fake board whose current directory is /bbs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: an invariant check that stops the fuzzer with
 // the broken condition, and the text memory a run should hold.
 #ifndef BRINDLEX_FUZZ_FUZZ_CHECK_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller log's bytes through ScanCallerLog (on a file with every block
 // kernel this processor runs, and on a character device) and a ReadLine
 // loop, and MakeCallerEntry on the bytes themselves, each checked against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays inputs through a fuzz target's entry point, without libFuzzer: each
 // file named, and every file of each folder named, in name order. The
 // ordinary test run so replays the committed corpus and regressions through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole run on a fake board, with fuzzed configuration and log bytes: the
 // input up to its first 0xFF 0xFF pair is "brindlex.dat", the rest the
 // caller log. The board also holds an old report.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds GoogleTest for a cross build's target from the sources of Debian's
 # googletest package with the given CMake toolchain file, and installs it
 # under PREFIX, with the CMake arguments given after PREFIX (flags the tests

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Release program and its Debian package (CPack) as a release is built: with
 # the project's hardening flags, or with CXXFLAGS, CPPFLAGS and LDFLAGS when the caller
 # sets them; with SOURCE_DATE_EPOCH taken from the commit when the caller has not set it,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a C++ source is not formatted as .clang-format says, or when it
 # finds no source to look at.
 set -euo pipefail

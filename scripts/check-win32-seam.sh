@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shows that the Win32 fault seam is no part of the ordinary Windows program:
 # brindlex.exe of the windows preset, built from one commit in two copies, one
 # of them without the seam's own files (src/platform/windows/faults and the

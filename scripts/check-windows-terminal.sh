@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # brindlex.exe under wine at a terminal (a tmux pane): the screen form shows
 # code page 437 glyphs as the terminal's characters, a report written to CON
 # keeps its line ends, and after an error the key wait holds the program

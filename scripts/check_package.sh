@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package (scripts/build_package.sh) and checks it: file name and control
 # fields, lintian -I --pedantic (when installed: every tag fails the check but the accepted
 # ones named below with their reasons), the hardening of the packaged binary (readelf), the
-# manual page (groff -ww and man --warnings must be silent), and the packaged binary,
-# unpacked into a temporary root, run on a copy of the packaged example board with its
-# report compared byte for byte. The cron example is run against the same binary, once with
-# success and once with a failure. scripts/check_reproducible.sh checks that two builds
-# give the same package.
+# manual page (groff -ww and man --warnings must be silent, the places it names those of
+# the package, and those of /usr/local after `cmake --install --prefix /usr/local`), the
+# systemd units (systemd-analyze verify of an instance with the drop-in the manual shows),
+# and the packaged binary, unpacked into a temporary root, run on a copy of the packaged
+# example board with its report compared byte for byte. The event script is run against
+# the same binary, once with success and once with a failure.
+# scripts/check_reproducible.sh checks that two builds give the same package.
 #
 # Usage: scripts/check_package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
 # With a toolchain file, the package of its architecture, its binary run under qemu-user.
-# Needs: cmake, ninja, g++, dpkg-dev (dpkg-deb, dpkg-shlibdeps), groff-base, man-db, awk;
-# lintian, binutils (readelf) and file when available.
+# It installs what it needs first, through scripts/install-deps.sh package: cmake, ninja,
+# g++, dpkg-dev (dpkg-deb, dpkg-shlibdeps), groff-base, man-db, lintian, file, systemd
+# (systemd-analyze); scripts/install-deps.sh arm for another architecture.
 # "check && pass || fail" is meant: pass only echoes, so it never fails.
 # shellcheck disable=SC2015
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/package}
 toolchain=${2:-}
+scripts/install-deps.sh package
+[ -z "$toolchain" ] || scripts/install-deps.sh arm
 
 failures=0
 pass() { echo "ok: $*"; }
@@ -29,6 +35,7 @@ need dpkg-deb
 need dpkg-shlibdeps
 need groff
 need awk
+need systemd-analyze
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,7 +51,11 @@ deb=$(tail -1 "$work/build.log")
 [ "$deb" = "$build/brindlex_${version}_${arch}.deb" ] || { echo "check_package: no package" >&2; exit 1; }
 pass "package file $(basename "$deb")"
 dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
+dpkg-deb --contents "$deb" | tee "$work/contents.txt"
+# What Linux uses, and no Windows file.
+grep -Eq '\.(cmd|exe|bat)$' "$work/contents.txt" &&
+  fail "the package holds a Windows file: $(grep -E '\.(cmd|exe|bat)$' "$work/contents.txt")" ||
+  pass "no Windows file in the package"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = brindlex ] && pass "Package: brindlex" || fail "Package is '$(field Package)'"
@@ -104,12 +115,25 @@ dpkg-deb -x "$deb" "$root"
 brindlex=$root/usr/bin/brindlex
 doc=$root/usr/share/doc/brindlex
 page=$root/usr/share/man/man1/brindlex.1.gz
-for f in "$brindlex" "$page" "$doc/copyright" "$doc/changelog.gz" \
+event=$root/usr/bin/brindlex-event
+units=$root/usr/lib/systemd/system
+for f in "$brindlex" "$event" "$page" "$doc/copyright" "$doc/changelog.gz" "$doc/README.md.gz" \
          "$doc/examples/board/brindlex.dat" "$doc/examples/board/callers.log" \
-         "$doc/examples/cron/brindlex-event.sh"; do
+         "$units/brindlex@.service" "$units/brindlex@.timer"; do
   [ -f "$f" ] && pass "packaged ${f#"$root"}" || fail "missing ${f#"$root"}"
 done
 [ -x "$brindlex" ] || fail "/usr/bin/brindlex is not executable"
+[ -x "$event" ] || fail "/usr/bin/brindlex-event is not executable"
+[ "$(readlink "$root/usr/share/man/man1/brindlex-event.1.gz")" = brindlex.1.gz ] &&
+  pass "brindlex-event(1) is brindlex(1)" || fail "no manual page brindlex-event(1)"
+grep -q 'Permission is hereby granted' "$doc/copyright" &&
+  grep -q '^License: Expat$' "$doc/copyright" && pass "copyright: the MIT (Expat) licence" ||
+  fail "copyright does not give the Expat licence"
+# Debian policy: documents of more than 4 KiB are compressed; the example board stays as the
+# operator copies it.
+big=$(find "$doc" -path "$doc/examples" -prune -o -type f ! -name '*.gz' ! -name copyright \
+  -size +4k -print)
+[ -z "$big" ] && pass "documents compressed" || fail "uncompressed documents: $big"
 # The runs below start $run, and the cron example finds brindlex in $bin: the packaged binary,
 # or for another architecture a script that runs it under its emulator.
 run=$brindlex
@@ -155,7 +179,7 @@ zcat "$doc/changelog.gz" | head -1 | grep -qF "brindlex ($version)" &&
 
 echo "== manual page"
 zcat "$page" >"$work/brindlex.1"
-head -5 "$work/brindlex.1" | grep -q "^\.TH BRINDLEX 1 .*\"brindlex $version\"" &&
+grep -m 1 '^\.TH ' "$work/brindlex.1" | grep -q "^\.TH BRINDLEX 1 .*\"brindlex $version\"" &&
   pass "manual page shows version $version" || fail "manual page .TH does not show $version"
 groff -ww -z -man "$work/brindlex.1" >"$work/groff.txt" 2>&1 || true
 if [ -s "$work/groff.txt" ]; then cat "$work/groff.txt"; fail "groff -ww -z -man warns"; else
@@ -171,6 +195,56 @@ if [ -f README.md ]; then
   grep -qF "Version $version." README.md && pass "README shows version $version" ||
     fail "README.md does not say \"Version $version.\" (the version of project() in CMakeLists.txt)"
 fi
+
+echo "== the places the manual names"
+groff -man -Tascii -P-c -P-b -P-u "$work/brindlex.1" >"$work/brindlex.txt" 2>/dev/null
+for place in /usr/bin/brindlex-event /usr/share/doc/brindlex/examples/board /usr/lib/systemd/system; do
+  grep -qF "$place" "$work/brindlex.txt" && pass "manual page names $place" ||
+    fail "manual page does not name $place"
+done
+local_root=$work/local
+DESTDIR=$local_root cmake --install "$build" --prefix /usr/local >/dev/null
+zcat "$local_root/usr/local/share/man/man1/brindlex.1.gz" |
+  groff -man -Tascii -P-c -P-b -P-u >"$work/local.txt" 2>/dev/null
+# The places of the installation (PATH=/usr/bin:/bin, cron's, is not one).
+others=$(grep -oE '/usr/[A-Za-z0-9/._@-]*(brindlex|systemd/system)[A-Za-z0-9/._@-]*' \
+  "$work/local.txt" | { grep -v '^/usr/local/' || true; } | sort -u | paste -sd ' ')
+grep -qF /usr/local/share/doc/brindlex/examples/board "$work/local.txt" && [ -z "$others" ] &&
+  pass "installed under /usr/local, the manual names only places under /usr/local" ||
+  fail "the manual installed under /usr/local names $others"
+local_service=$local_root/usr/local/lib/systemd/system/brindlex@.service
+grep -qxF 'ExecStart=/usr/local/bin/brindlex-event %f' "$local_service" &&
+  pass "installed under /usr/local, the service runs /usr/local/bin/brindlex-event" ||
+  fail "the service installed under /usr/local runs $(grep ExecStart= "$local_service")"
+
+echo "== the systemd units, an instance with its drop-in"
+# The board in /srv/bbs, run as the user bbs: the drop-in brindlex(1) shows, in the place
+# it names, checked with the packaged units in the unpacked root (systemd's own units and a
+# shell beside them).
+instance=brindlex@$(systemd-escape --path /srv/bbs)
+[ "$instance" = brindlex@srv-bbs ] || fail "systemd-escape --path /srv/bbs gives $instance"
+units_root=$work/units
+cp -a "$root" "$units_root"
+mkdir -p "$units_root/bin" "$units_root/etc/systemd/system/$instance.service.d"
+cp /bin/sh "$units_root/bin/sh"
+for target in /usr/lib/systemd/system/*.target /lib/systemd/system/*.target; do
+  [ -e "$units_root/usr/lib/systemd/system/${target##*/}" ] ||
+    cp "$target" "$units_root/usr/lib/systemd/system/"
+done
+printf '[Service]\nUser=bbs\nGroup=bbs\n' \
+  >"$units_root/etc/systemd/system/$instance.service.d/user.conf"
+grep -qx ' *User=bbs' "$work/brindlex.txt" &&
+  grep -qF "/etc/systemd/system/$instance.service.d" "$work/brindlex.txt" ||
+  fail "the manual does not show the drop-in with User=bbs"
+if systemd-analyze verify --root="$units_root" --man=no "$instance.timer" "$instance.service" \
+  >"$work/verify.txt" 2>&1 && [ ! -s "$work/verify.txt" ]; then
+  pass "systemd-analyze verify $instance.timer $instance.service with User=bbs: silent"
+else
+  cat "$work/verify.txt"
+  fail "systemd-analyze verify $instance.timer"
+fi
+grep -qxF 'WantedBy=timers.target' "$units/brindlex@.timer" && pass "the timer is for timers.target" ||
+  fail "the timer names no WantedBy=timers.target"
 
 echo "== the example board's caller log is its generator's output"
 sh examples/make_board_log.sh >"$work/callers.log"
@@ -224,8 +298,8 @@ else
   fail "no report lastten.txt written"
 fi
 
-echo "== the cron example with the packaged binary"
-cron=$doc/examples/cron/brindlex-event.sh
+echo "== the event script with the packaged binary"
+cron=$event
 published=$work/bulletin.txt
 status=0
 PATH="$bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that a release is reproducible: one commit, exported into two folders of
 # different names and depths and built in each with one SOURCE_DATE_EPOCH, gives
 # byte-identical programs and packages, no folder name of the build machine in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The example board run by the Linux program and by brindlex.exe under wine,
 # standard output redirected: both write the same console bytes and the
 # same report bytes, and both exit 0. Then the board-event script for Windows

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Brindlex and runs it on a copy of the example board in examples/board,
 # then shows the report it wrote (code page 437, shown here as UTF-8).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (the preset "fuzz": clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each target for SECONDS, all at once,
 # on a copy of its committed corpus, so that the committed corpus never grows.

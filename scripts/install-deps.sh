@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building and testing need, when missing.
-# Usage: scripts/install-deps.sh [build|test|windows|arm|ci]
+# Usage: scripts/install-deps.sh [build|test|windows|arm|package|bench|ci]
 set -euo pipefail
 
 # The Windows build (the windows presets): the mingw-w64 cross compiler, wine
 # to run its tests, GoogleTest's sources to build it for the target, tmux for
 # the terminal check, and groff and zip for the zip with its plain-text manual.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest tmux groff-base zip)
+# The Debian package and its checks (scripts/check_package.sh): dpkg-shlibdeps, lintian,
+# groff and man for the manual page, file and readelf for the program, systemd-analyze for
+# the units.
+package=(cmake g++ ninja-build dpkg-dev binutils groff-base man-db lintian file systemd)
 
 # The ARM Linux builds (the linux-arm64 and linux-armhf presets): Debian's cross
 # compilers, qemu-user to run their tests, GoogleTest's sources, and the
@@ -18,13 +23,15 @@ for arch in "${arm_architectures[@]}"; do arm+=("libc6:$arch" "libstdc++6:$arch"
 
 case "${1:-build}" in
   build) packages=(cmake g++ ninja-build) ;;
-  test) packages=(cmake g++ ninja-build libgtest-dev strace) ;;
+  test) packages=(cmake g++ ninja-build libgtest-dev strace groff-base) ;;
   windows) packages=("${windows[@]}") ;;
   arm) packages=("${arm[@]}") ;;
+  package) packages=("${package[@]}") ;;
+  # bench/run_benchmark.sh: mawk and GNU time for the figures, valgrind for callgrind.
+  bench) packages=(cmake g++ ninja-build mawk time valgrind) ;;
   ci) packages=(cmake g++ ninja-build libgtest-dev strace clang clang-format clang-tidy
-                libclang-rt-14-dev lintian groff-base man-db dpkg-dev file time "${windows[@]}"
-                "${arm[@]}") ;;
-  *) echo "usage: $0 [build|test|windows|arm|ci]" >&2; exit 2 ;;
+                libclang-rt-14-dev time "${package[@]}" "${windows[@]}" "${arm[@]}") ;;
+  *) echo "usage: $0 [build|test|windows|arm|package|bench|ci]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the ARM Linux presets (linux-arm64, linux-armhf) and runs their tests under
 # qemu-user (armhf's long tests too: a caller log past 2 GiB, a line past 4 GiB). Then:
 # armhf's test programs once more on a processor without NEON, where the portable kernel

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows preset and runs its tests under wine in a fresh prefix:
 # the wine server is started before CTest and stopped after, whatever
 # happens. As root, drive E: is a 64 KiB tmpfs, for the disk-full cases.
@@ -9,6 +10,7 @@
 # Usage: scripts/test-windows.sh [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -68,11 +70,20 @@ done
 (cd "$build" && cpack >/dev/null)
 zip=$(ls "$build"/brindlex-*-windows-x86_64.zip)
 listing=$(cmake -E tar tf "$zip")
-for member in brindlex.exe brindlex.txt README.md copyright brindlex-event.cmd \
+for member in brindlex.exe brindlex.txt README.md LICENSE.txt brindlex-event.cmd \
   board/brindlex.dat board/callers.log; do
   grep -q "/$member\$" <<<"$listing" || { echo "$zip lacks $member" >&2; exit 1; }
 done
-echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the board, the event script"
+# The zip's manual is the Windows one (tests/manuals_test.sh checks the source's two).
+for term in /dev/ cron fcntl /usr/share; do
+  if grep -qF -- "$term" "$build/windows-package/brindlex.txt"; then
+    echo "the zip's brindlex.txt names $term" >&2
+    exit 1
+  fi
+done
+grep -q 'schtasks /Create' "$build/windows-package/brindlex.txt" ||
+  { echo "the zip's brindlex.txt has no schtasks example" >&2; exit 1; }
+echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the licence, the board, the event script"
 
 # The fault seam's build: every Win32 call failed in turn (CTest windows_faults).
 cmake --preset windows-faults >/dev/null

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # clang-tidy with the project's checks over the Windows platform's sources, which the
 # Linux build does not compile: clang is pointed at mingw-w64's headers.
 # Usage: scripts/tidy-windows.sh BUILD_DIR (a configured windows or windows-faults build)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy with the project's checks over the program's sources that the build
 # compiles (its compile_commands.json: each system builds its own platform files).
 # clang-tidy's count of the compiler warnings it looked at and suppressed ("N warnings

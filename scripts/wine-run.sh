@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under wine in the wine prefix PREFIX, preparing the
 # prefix on first use: a fresh wine setup, with drive D: a test folder, F: the
 # same folder again (an alias drive) and, when scripts/test-windows.sh mounted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable on a small board, the same cases on every system: the
 // console bytes, the exit status and the files after the run. Only starting
 // the program differs between systems (support/process_*.cc).

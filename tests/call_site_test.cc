@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every run-time operation that fails raises at the site its caller gives,
 // however deep in the run-time support the failure is found.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A configuration that cannot be read ends the run after the three console
 // lines, before any other file is opened or created.
 #include <gtest/gtest.h>

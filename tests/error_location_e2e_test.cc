@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable's error locations: the first number names the build,
 // the second the call site of the failing operation, the same in every run.
 #include <gtest/gtest.h>

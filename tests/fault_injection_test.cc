@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every platform call of a whole run, made to fail in every way it can fail.
 //
 // A clean run of a realistic board is recorded first. Then, for every call of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the caller log for real: each refusal that every system gives
 // alike, with its message, and no report file made.
 #include <gtest/gtest.h>

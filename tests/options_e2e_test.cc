@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable with --version, --help, --check and --preview: what
 // each shows, that none of them changes a file, that they count wherever
 // they stand, that an argument like an option that is none of them is
@@ -97,7 +98,7 @@ TEST(OptionsEndToEnd, VersionAndHelpShowOnlyTheirText) {
       << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
   for (const char* option :
-       {"--check", "--preview", "--help", "--version", "brindlex.dat", "man brindlex"}) {
+       {"--check", "--preview", "--help", "--version", "brindlex.dat", BRINDLEX_MANUAL}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(Snapshot(dir.path()) == before) << "no file is read-written or created";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cron example, examples/cron/brindlex-event.sh, with the real executable:
 // it publishes the file that `brindlex --check` names, whatever the names of
 // the folders and files, and after a failed run says what --check finds and

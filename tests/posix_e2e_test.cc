@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable where only POSIX systems set the scene: a symbolic link
 // to nothing as the report, a handle limit.
 #include <gtest/gtest.h>

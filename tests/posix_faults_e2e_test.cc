@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the real system around a run: locks held by other processes, a
 // log that grows while it is scanned, a console that goes away.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named pipes (FIFOs) for real: reading one waits for a writer and goes on
 // until the last writer closes; writing one waits for its reader.
 #include <fcntl.h>

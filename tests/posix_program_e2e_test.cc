@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable at a terminal: the key wait after the error report, the
 // break key, --check that never waits, a caller log typed on KYBD:, and
 // --preview in the terminal's characters.

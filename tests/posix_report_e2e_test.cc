@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable writing its report where only POSIX systems set the
 // scene: a symbolic link, permission bits, a small mounted file system.
 #include <gtest/gtest.h>

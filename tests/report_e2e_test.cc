@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable writing its report: the bytes of the file after a
 // run, after a failed run, and with the disk full at a file size limit.
 #include <gtest/gtest.h>

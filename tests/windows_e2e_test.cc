@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real brindlex.exe with what only Windows has: other drives and their
 // current directories, an alias drive for one folder, share modes of other
 // processes, and a small drive that fills up. Drives D: and F: are one test

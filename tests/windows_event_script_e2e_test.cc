@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board-event script for Windows, examples/windows/brindlex-event.cmd,
 // beside the real brindlex.exe and run by the command shell as a board's
 // event or the Task Scheduler runs it: it publishes the file that

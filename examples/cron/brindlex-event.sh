@@ -1,16 +1,17 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Rebuilds a board's last-callers report, from cron or from the board's event
 # script, says so when it fails, and publishes the report after a good run.
 #
 #   sh brindlex-event.sh BOARD-DIRECTORY [PUBLISHED-COPY]
 #   sh brindlex-event.sh BOARD-DIRECTORY REPORT PUBLISHED-COPY
 #
-# Copy it from /usr/share/doc/brindlex/examples/cron/ (or examples/cron/ of the
-# source tree) to a place of your own, such as $HOME/bin. A crontab(5) entry
-# of the board's own user that rebuilds the report every quarter of an hour
-# and publishes it where the board shows its bulletins (one line):
+# The package installs it as /usr/bin/brindlex-event, which its systemd timer
+# brindlex@BOARD.timer runs (brindlex(1), SCHEDULING). A crontab(5) entry of
+# the board's own user that rebuilds the report every quarter of an hour and
+# publishes it where the board shows its bulletins:
 #
-#   */15 * * * *  sh $HOME/bin/brindlex-event.sh /srv/bbs /srv/bbs/bulletin/lastten.txt
+#   */15 * * * *  /usr/bin/brindlex-event /srv/bbs /srv/bbs/bulletin/lastten.txt
 #
 # Run it as the user who owns the board, never as root in a board directory
 # that another user can write: brindlex follows links, so that user could

@@ -1,3 +1,4 @@
+@rem SPDX-License-Identifier: MIT
 @echo off
 rem Rebuilds a board's last-callers report from the board's event or from the
 rem Task Scheduler, says so when it fails, and publishes the report after a

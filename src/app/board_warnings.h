@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The warnings of the dry run: what makes a valid board suspicious, each
 // kind told once, with how often it was found and where it was found first.
 #ifndef BRINDLEX_APP_BOARD_WARNINGS_H_

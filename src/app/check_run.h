@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dry run of --check: what a run would find, and where it would fail.
 #ifndef BRINDLEX_APP_CHECK_RUN_H_
 #define BRINDLEX_APP_CHECK_RUN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
 #include "app/check_run.h"
@@ -29,7 +30,7 @@ const std::string_view kHelpText =
     "Options count wherever they stand; -- ends them. Any other argument that\n"
     "begins with - (on Windows also /, where /? is --help) is refused, with\n"
     "exit status 2; other arguments are ignored.\n"
-    "The manual: man brindlex.\n";
+    "The manual: " BRINDLEX_MANUAL ".\n";
 
 const std::string_view kRefusalText =
     "Usage: brindlex [--check | --preview | --help | --version]\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: the options, recognised wherever they stand, and the
 // arguments the run ignores.
 #ifndef BRINDLEX_APP_COMMAND_LINE_H_

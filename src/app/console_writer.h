@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console writer: progress text at the current column with the fit rule,
 // on a terminal or on redirected standard output.
 #ifndef BRINDLEX_APP_CONSOLE_WRITER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LineReplay: the lines and caller records of bytes already read, split by
 // the caller log's line rules (LineRules), for the dry run's account of a
 // file. The run itself never uses it, so it costs a normal run nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/line_replay.h"
 
 #include <gtest/gtest.h>

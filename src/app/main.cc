@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brindlex: reads "brindlex.dat" in the current directory, scans the caller
 // log it names and writes the report of the last callers. The options
 // (command_line.h) count wherever they stand; other arguments are ignored.

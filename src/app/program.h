@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's run: the fixed sequence of steps from the banner to the end.
 #ifndef BRINDLEX_APP_PROGRAM_H_
 #define BRINDLEX_APP_PROGRAM_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/report_guard.h"
 
 #include "app/line_replay.h"

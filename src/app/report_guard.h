@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's guard: a run never writes its report over a file that is not
 // a report, such as the caller log or brindlex.dat named in its place.
 #ifndef BRINDLEX_APP_REPORT_GUARD_H_

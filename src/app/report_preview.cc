@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/report_preview.h"
 
 #include "base/cp437.h"

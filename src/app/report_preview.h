@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report as callers will see it, for --preview.
 #ifndef BRINDLEX_APP_REPORT_PREVIEW_H_
 #define BRINDLEX_APP_REPORT_PREVIEW_H_

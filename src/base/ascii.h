@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII letter case: the only letter case that DOS names and their host
 // lookup know; bytes from 0x80 up have none.
 #ifndef BRINDLEX_BASE_ASCII_H_

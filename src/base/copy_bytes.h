@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CopyBytes: a copy of a few bytes without a call.
 #ifndef BRINDLEX_BASE_COPY_BYTES_H_
 #define BRINDLEX_BASE_COPY_BYTES_H_

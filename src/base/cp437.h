@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the character set of DOS text: one table of its 256
 // characters, seen two ways. As text (file names, environment entries),
 // bytes below 0x80 are ASCII, control bytes included. As the console shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readers of comma- or line-separated fields on a channel opened for reading.
 #ifndef BRINDLEX_CONFIG_FIELD_READER_H_
 #define BRINDLEX_CONFIG_FIELD_READER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config/field_reader.h"
 #include "config/settings.h"
 #include "runtime/channels.h"

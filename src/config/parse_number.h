@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParseNumber: a field's bytes read as a number and rounded to 16 bits.
 #ifndef BRINDLEX_CONFIG_PARSE_NUMBER_H_
 #define BRINDLEX_CONFIG_PARSE_NUMBER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings: the four values of the configuration file.
 #ifndef BRINDLEX_CONFIG_SETTINGS_H_
 #define BRINDLEX_CONFIG_SETTINGS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/block_marks.h"
 
 namespace brindlex {

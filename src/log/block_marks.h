@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The marks of one block of a file read line by line, made in one pass as
 // the block arrives: where its CRs stand, where its "C"s stand (a marker line
 // starts with one), and whether a NUL or a 0x1A may be among its bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kernel with AVX2: 32 bytes at a time, where the processor has it.
 #include "log/block_marks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kernel with NEON (Advanced SIMD): 16 bytes at a time, as the SSE2
 // kernel. Every 64-bit ARM processor has NEON; a 32-bit one runs the kernel
 // when the system reports NEON, and the build's code elsewhere assumes none.

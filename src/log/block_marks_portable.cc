@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kernel in portable C++: one byte at a time, bytes past n unread.
 #include "log/block_marks.h"
 

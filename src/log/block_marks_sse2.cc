@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kernel with SSE2: 16 bytes at a time.
 #include "log/block_marks.h"
 

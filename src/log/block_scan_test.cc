@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every block kernel marks every block alike, and every one reads every log
 // alike, on any processor: each kernel this processor runs is tried.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MakeCallerEntry: the entry text of one detail line.
 #ifndef BRINDLEX_LOG_CALLER_ENTRY_H_
 #define BRINDLEX_LOG_CALLER_ENTRY_H_

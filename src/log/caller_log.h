@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of the caller log.
 #ifndef BRINDLEX_LOG_CALLER_LOG_H_
 #define BRINDLEX_LOG_CALLER_LOG_H_

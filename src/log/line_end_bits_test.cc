@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line ends found through the CR bits of each block: CRs on the edges of the
 // 64-byte words, and blocks whose bytes past the data still hold the CRs of
 // an earlier block.

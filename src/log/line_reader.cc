@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/line_reader.h"
 
 #include <algorithm>

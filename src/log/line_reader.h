@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LineReader: the lines of a channel opened for reading, by the line rules
 // of the caller log (log/line_rules.h, which the tests and the fuzz targets
 // hold it to), with the marks of each block made once as it arrives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LineRules: the line and record rules of the caller log, one byte at a time.
 // Which bytes end a line and which belong to none, where the data end, and
 // which lines are marker lines and detail lines.

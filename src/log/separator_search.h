@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search for "called at" in a detail line less its tail: a kernel per
 // instruction set, in files of their own, beside the portable one; every
 // one finds the same.

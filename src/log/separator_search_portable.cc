@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The separator search in portable C++: 8 bytes looked at for a "c" at a
 // time where the processor is little-endian, else the text operation.
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The separator search with SSE2: 16 bytes looked at for a "c" at a time.
 // SSE2 is part of every x86-64 processor, so where the build has it, it is
 // the search FindSeparator makes.

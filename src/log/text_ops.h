@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text operations of the caller log that the program itself calls: texts
 // are byte strings of code page 437 with positions counted from 1, compared
 // byte for byte, never converted. The entry derivation works the others out

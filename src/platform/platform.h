@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one interface through which Brindlex reaches the operating system.
 //
 // Every call reports what happened as a Condition value; no call throws and no

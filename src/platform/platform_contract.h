@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract that every Platform keeps, as one parameterised test suite
 // (platform_contract_test.cc) that runs on the fake and on the system's own
 // platform. Each runs it on a scene of its own: a directory it sets up with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cases of the platform contract, and the fake's scene for them.
 #include "platform/platform_contract.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PlatformWrapper: a Platform that hands every call to another one. A
 // wrapper that changes some calls derives from it and overrides only those;
 // a call added to Platform is forwarded here once, for every wrapper.

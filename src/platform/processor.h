@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the processor the program runs on has beyond what the build assumes,
 // as the system reports it: asked once by the kernels that use it.
 #ifndef BRINDLEX_PLATFORM_PROCESSOR_H_

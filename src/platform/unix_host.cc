@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/unix_host.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host of the Unix kind, whose file names tell letter case apart, whose
 // directories are separated by '/' and whose devices are in /dev: the lookup
 // that finds which entry a DOS component names, the directories of a path,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CheckReport: what OpenReport would meet, found without opening, creating or
 // changing anything.
 #ifndef BRINDLEX_REPORT_REPORT_CHECK_H_

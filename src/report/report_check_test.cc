@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/report_check.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report file: opening it on channel 2 and writing it.
 #ifndef BRINDLEX_REPORT_REPORT_FILE_H_
 #define BRINDLEX_REPORT_REPORT_FILE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/byte_source.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte source of a channel opened for reading: 512-byte reads (1 byte on
 // a character device), data that end at the physical end or at the first
 // 0x1A (an ordinary byte on a character device), and a one-byte put-back.

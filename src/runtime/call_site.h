@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CallSite: where in the source a failing operation was called, for the
 // second number of an error location.
 #ifndef BRINDLEX_RUNTIME_CALL_SITE_H_

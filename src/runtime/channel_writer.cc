@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/channel_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writing side of a channel: every byte passes through its buffer.
 #ifndef BRINDLEX_RUNTIME_CHANNEL_WRITER_H_
 #define BRINDLEX_RUNTIME_CHANNEL_WRITER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing channels: the one way any channel is opened, for
 // reading or for writing, on a file or on a device.
 #ifndef BRINDLEX_RUNTIME_CHANNELS_H_

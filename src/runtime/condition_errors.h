@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table that turns a refused platform call into a numbered error.
 #ifndef BRINDLEX_RUNTIME_CONDITION_ERRORS_H_
 #define BRINDLEX_RUNTIME_CONDITION_ERRORS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/condition_errors.h"
 
 #include <gtest/gtest.h>

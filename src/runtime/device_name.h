@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device names with a colon ("KYBD:", "COM1:9600,N,8,1", ...).
 #ifndef BRINDLEX_RUNTIME_DEVICE_NAME_H_
 #define BRINDLEX_RUNTIME_DEVICE_NAME_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/file_channel.h"
 
 #include <utility>

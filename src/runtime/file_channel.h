@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FileChannel: the state of one open numbered channel, and the table of them.
 #ifndef BRINDLEX_RUNTIME_FILE_CHANNEL_H_
 #define BRINDLEX_RUNTIME_FILE_CHANNEL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ResolveFileName: a DOS file name completed to its full DOS path, and the
 // host file it names.
 #ifndef BRINDLEX_RUNTIME_FILE_NAME_H_

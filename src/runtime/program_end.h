@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both ends of a run.
 #ifndef BRINDLEX_RUNTIME_PROGRAM_END_H_
 #define BRINDLEX_RUNTIME_PROGRAM_END_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the process does at start, before the run's first step.
 #ifndef BRINDLEX_RUNTIME_PROGRAM_START_H_
 #define BRINDLEX_RUNTIME_PROGRAM_START_H_

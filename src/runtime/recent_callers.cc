@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/recent_callers.h"
 
 namespace brindlex {

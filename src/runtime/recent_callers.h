@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RecentCallers: the most recent entry texts of the scan, oldest first. The
 // scan fills it, the run keeps it, the report reads it.
 #ifndef BRINDLEX_RUNTIME_RECENT_CALLERS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunContext: the state that one run shares, passed down instead of kept in
 // globals so that a test can build a whole run on the fake platform.
 #ifndef BRINDLEX_RUNTIME_RUN_CONTEXT_H_

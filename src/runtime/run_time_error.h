@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered run-time errors: the one way any operation of the program fails.
 //
 // A RunTimeError is thrown at the failing call site and caught once, at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text memory: the one pool of 60,000 bytes that holds every live text of a
 // run and the buffer of every open channel.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # Fault injection against the real kernel: every system call that brindlex
 # itself makes in a run on the example board fails, at one occurrence and
 # from that occurrence on, with each error the call can return, under

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A caller log of just over 2 GiB, of real records: the example board's log,
 # its end mark left off, many times over, in a tmpfs (a sparse file would read
 # as NUL bytes, which take another path). Past 2^31 bytes a 32-bit file offset

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference model of the caller log, for the tests and the fuzz targets:
 // the lines of the data and the scan by LineRules (log/line_rules.h), and the
 // entry text of a detail line by the steps of its derivation, with the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadLine, one line of a channel opened for reading through a line reader
 // that lives for that line only: the program reads its log only through the
 // scan, the tests also line by line.

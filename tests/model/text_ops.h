@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text operations of the caller log's rules as they are written, for the
 // reference model of the entry derivation. The program works the derivation
 // out on the pieces of the line (log/caller_entry.h) and keeps only TextFind

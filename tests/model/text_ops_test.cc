@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text operations of the entry model.
 #include "model/text_ops.h"
 

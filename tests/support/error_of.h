@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ErrorOf: the number of the run-time error that an action raises.
 #ifndef BRINDLEX_TESTS_SUPPORT_ERROR_OF_H_
 #define BRINDLEX_TESTS_SUPPORT_ERROR_OF_H_

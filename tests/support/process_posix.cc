@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the program on POSIX systems: fork, redirect, exec.
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the program on Windows: CreateProcessW with the standard handles
 // given, as a board's event starts it.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PtySession: the brindlex executable run on a pseudo-terminal, as a user at
 // a console would run it.
 #ifndef BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boards of the report's end-to-end tests: small caller logs written to a
 // run's directory and the report bytes a run makes of them.
 #ifndef BRINDLEX_TESTS_SUPPORT_REPORT_E2E_BOARD_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run on the fake platform with a report channel, for the report tests.
 #ifndef BRINDLEX_TESTS_SUPPORT_REPORT_TEST_BOARD_H_
 #define BRINDLEX_TESTS_SUPPORT_REPORT_TEST_BOARD_H_

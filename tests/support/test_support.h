@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: byte literals, temporary directories and
 // running the real executable.
 #ifndef BRINDLEX_TESTS_SUPPORT_TEST_SUPPORT_H_

@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # Fault injection under wine: every Win32 call that the Windows platform makes
 # in a run on a small board fails, at one occurrence and from that occurrence
 # on, with each error the call can give, through the fault seam of the

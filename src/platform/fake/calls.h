@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kinds of Platform call, and what one call did, for the wrappers that
 // look at the calls of a platform in tests (fake/intercept.h).
 #ifndef BRINDLEX_PLATFORM_FAKE_CALLS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/fake/faults.h"
 
 namespace brindlex::platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FaultInjector: a Platform in front of another that forwards every call and
 // makes chosen calls fail, for tests of how the program meets a refusal.
 //

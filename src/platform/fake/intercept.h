@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CallInterceptor: the one wrapper that names every Platform call for the
 // wrappers of the tests. Before a call goes on, Refuse() may make it fail
 // instead; after it, Seen() is told what it did. The fault injector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FakePlatform: an in-memory machine for tests. It holds a small file system
 // (directories, files, character devices) that behaves as a Linux one does
 // (names tell letter case apart; drive C: is "/"), the standard streams and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault injector's choice of calls and the call record's view of them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CallRecorder: a Platform in front of another that forwards every call and
 // keeps a typed record of them, for tests that check what the program asked
 // of the system: which files it read, created, wrote, cut and closed, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX platform's console: standard output, terminals, raw mode and the
 // key wait.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform contract on this system: a scene in a temporary directory,
 // where permission bits bind the test as they bind any user, root too.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX platform's files beyond the platform contract: permissions for
 // root and for other users, locks, devices and FIFOs, and the limits of the
 // system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX platform's host mapping beyond the platform contract: drive C:
 // and a current directory that is removed or longer than any first guess.
 #include <stdlib.h>

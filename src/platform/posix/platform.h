@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Platform of Linux. Its parts: the process (posix/process.cc), the
 // console and terminals (posix/console.cc), the host mapping (posix/host.cc),
 // the files (posix/files.cc) and the serial lines (posix/serial.cc). It is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX platform's process side: the break key, the environment, and the
 // retry of interrupted calls.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RetryInterrupted: a POSIX call repeated for as long as a signal interrupts it.
 #ifndef BRINDLEX_PLATFORM_POSIX_RETRY_H_
 #define BRINDLEX_PLATFORM_POSIX_RETRY_H_

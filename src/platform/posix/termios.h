@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A termios flag set from the int-typed flag macros.
 #ifndef BRINDLEX_PLATFORM_POSIX_TERMIOS_H_
 #define BRINDLEX_PLATFORM_POSIX_TERMIOS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of the POSIX platform share: a fixture with a fresh
 // platform and a temporary directory, and a way to run a body in a child
 // process.

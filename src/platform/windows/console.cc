@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console, the keyboard, the standard streams and the process.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform contract on Windows: a scene in a temporary folder of drive C:.
 #include <windows.h>
 

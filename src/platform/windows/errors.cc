@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The translation of Win32 error codes.
 #include "platform/windows/platform.h"
 

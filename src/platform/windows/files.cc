@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives, each drive's current directory, the host mapping and files.
 #include <string>
 #include <utility>

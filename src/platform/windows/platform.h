@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Platform of Windows. Its parts: files, drives and the host mapping
 // (windows/files.cc), the console and the keyboard (windows/console.cc),
 // serial lines (windows/serial.cc), text (windows/text.cc) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serial lines: the settings of a device name such as "COM1:9600,N,8,1".
 #include "platform/windows/platform.h"
 

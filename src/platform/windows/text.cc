@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text conversions: UTF-8, UTF-16 and code page 437.
 #include <optional>
 #include <string>
@@ -116,7 +117,15 @@ std::wstring WideFromCp437(std::string_view bytes) {
 std::string Cp437FromWide(std::wstring_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (const wchar_t c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const wchar_t c = text[at];
+    // A character outside the BMP is one character of the name, and one '_'.
+    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+        text[at + 1] < 0xE000) {
+      ++at;
+      bytes.push_back('_');
+      continue;
+    }
     const std::optional<unsigned char> byte = cp437::ByteOf(static_cast<char16_t>(c));
     bytes.push_back(byte ? static_cast<char>(*byte) : '_');
   }

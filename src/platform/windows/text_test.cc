@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,9 @@ TEST(WindowsTextTest, CodePage437AndUtf16) {
   EXPECT_EQ(Cp437FromWide(WideFromCp437(all_high)), all_high);
   EXPECT_EQ(WideFromCp437("A\xFE\xC4"), L"A\u25A0\u2500");
   EXPECT_EQ(Cp437FromWide(L"caf\u00E9 \u4E2D"), "caf\x82 _") << "a character 437 lacks is '_'";
+  EXPECT_EQ(Cp437FromWide(L"a\U0001F600\U0001F600b"), "a__b") << "a surrogate pair is one '_'";
+  EXPECT_EQ(Cp437FromWide(std::wstring{L'a', wchar_t{0xD83D}, L'b', wchar_t{0xDE00}}), "a_b_")
+      << "a lone surrogate is a character of its own";
   EXPECT_EQ(Utf8FromWide(WideFromUtf8("\xE2\x96\xA0 \xF0\x9F\x98\x80")),
             "\xE2\x96\xA0 \xF0\x9F\x98\x80");
   // The console's text: UTF-8 where it is, code page 437 for a stray byte.

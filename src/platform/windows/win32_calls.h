@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 calls of the Windows platform: every one is made through a name
 // of namespace win32. In an ordinary build each name is the system's own
 // function, so the call is made directly. A build with BRINDLEX_WIN32_FAULTS

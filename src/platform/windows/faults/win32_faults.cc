@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault seam (win32_faults.h): each call is counted by its kind, failed
 // when the fault that the environment names falls on it, and traced. The
 // seam's own file and environment calls are made directly, so they are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault seam of the Windows platform, compiled only with
 // BRINDLEX_WIN32_FAULTS: each Win32 call that can fail, under its own name and
 // signature, so that a test can fail the n-th call of one kind.
