@@ -16,6 +16,9 @@ use File::Basename qw(dirname);
 use File::Path qw(make_path remove_tree);
 use File::Temp qw(tempdir);
 use POSIX qw(:sys_wait_h);
+use FindBin;
+use lib "$FindBin::Bin/../support";
+use FaultRun qw(describe_report visible read_file write_file);
 
 my %ERRORS_OF = (
   # Each call with the errors the kernel can give it on this kind of file.
@@ -435,29 +438,3 @@ sub must_cut {
     @$failures;
 }
 
-sub describe_report {
-  my ($report) = @_;
-  return 'absent' unless defined $report;
-  return length($report) . ' bytes: ' . visible(substr $report, 0, 80);
-}
-
-sub visible {
-  my ($bytes) = @_;
-  $bytes =~ s/([^\x20-\x7e])/sprintf '\\x%02X', ord $1/ge;
-  return "\"$bytes\"";
-}
-
-sub read_file {
-  my ($path) = @_;
-  open my $in, '<:raw', $path or return undef;
-  local $/;
-  my $bytes = <$in>;
-  return $bytes // '';
-}
-
-sub write_file {
-  my ($path, $bytes) = @_;
-  open my $out, '>:raw', $path or die "$path: $!\n";
-  print $out $bytes;
-  close $out or die "$path: $!\n";
-}
