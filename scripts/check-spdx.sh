@@ -36,7 +36,7 @@ exempt() {
 expected_line() {
   case $1 in
     *.cc | *.h) echo "// $identifier" ;;
-    *.sh | *.pl | *.py | *.cmake | */CMakeLists.txt | CMakeLists.txt | .ci/run | .clang-format | \
+    *.sh | *.pl | *.pm | *.py | *.cmake | */CMakeLists.txt | CMakeLists.txt | .ci/run | .clang-format | \
       .clang-tidy | .gitignore | */.gitignore | *.service | *.timer | *.service.in | *.timer.in)
       echo "# $identifier" ;;
     *.[1-9].in | *.[1-9]) echo ".\\\" $identifier" ;;
