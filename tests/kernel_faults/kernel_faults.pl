@@ -18,7 +18,7 @@ use File::Temp qw(tempdir);
 use POSIX qw(:sys_wait_h);
 use FindBin;
 use lib "$FindBin::Bin/../support";
-use FaultRun qw(describe_report visible read_file write_file);
+use FaultRun qw($REPORT_RE describe_report visible read_file write_file);
 
 my %ERRORS_OF = (
   # Each call with the errors the kernel can give it on this kind of file.
@@ -56,16 +56,6 @@ my %DISK_FULL = map { $_ => 1 } qw(ENOSPC EDQUOT EFBIG);
 # Calls whose every failure is "Device unavailable": the drive query and the
 # current directory.
 my %DEVICE_QUERY = (statfs => 1, getcwd => 1);
-
-my @ERROR_TEXTS = (
-  'Illegal function call', 'Overflow', 'Out of memory', 'Type mismatch', 'Out of string space',
-  'Device timeout', 'Device fault', 'Out of paper', 'Bad file name or number', 'File not found',
-  'Bad file mode', 'File already open', 'Device I/O error', 'Disk full',
-  'Input past end of file', 'Bad file name', 'Too many files', 'Device unavailable',
-  'Permission denied', 'Disk not ready', 'Disk-media error', 'Path/File access error',
-  'Path not found', 'Unprintable error');
-my $TEXTS = join '|', map { quotemeta } @ERROR_TEXTS;
-my $REPORT_RE = qr/\r\n($TEXTS) in module BRINDLEX at address ([0-9A-F]{4}):[0-9A-F]{4}\r\n/;
 
 # ---- arguments and set-up ---------------------------------------------------
 

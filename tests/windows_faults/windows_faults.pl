@@ -22,7 +22,7 @@ use File::Temp qw(tempdir);
 use POSIX qw(:sys_wait_h);
 use FindBin;
 use lib "$FindBin::Bin/../support";
-use FaultRun qw(describe_report visible read_file write_file);
+use FaultRun qw($REPORT_RE describe_report visible read_file write_file);
 
 # The Win32 errors by number, and each call with the errors it can give here.
 my %CODE = (
@@ -87,16 +87,6 @@ my %DISK_FULL = map { $_ => 1 } qw(short 112 39);
 # Calls whose every failure is "Device unavailable": the drive query and the
 # current directory.
 my %DEVICE_QUERY = (GetDiskFreeSpaceExW => 1, GetCurrentDirectoryW => 1);
-
-my @ERROR_TEXTS = (
-  'Illegal function call', 'Overflow', 'Out of memory', 'Type mismatch', 'Out of string space',
-  'Device timeout', 'Device fault', 'Out of paper', 'Bad file name or number', 'File not found',
-  'Bad file mode', 'File already open', 'Device I/O error', 'Disk full',
-  'Input past end of file', 'Bad file name', 'Too many files', 'Device unavailable',
-  'Permission denied', 'Disk not ready', 'Disk-media error', 'Path/File access error',
-  'Path not found', 'Unprintable error');
-my $TEXTS = join '|', map { quotemeta } @ERROR_TEXTS;
-my $REPORT_RE = qr/\r\n($TEXTS) in module BRINDLEX at address ([0-9A-F]{4}):[0-9A-F]{4}\r\n/;
 
 # ---- arguments and set-up ---------------------------------------------------
 
