@@ -14,11 +14,11 @@
 #include "config/parse_number.h"
 #include "config/settings.h"
 #include "fuzz_check.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/fake/platform.h"
 #include "runtime/channels.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

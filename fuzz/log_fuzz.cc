@@ -21,12 +21,12 @@
 #include "log/line_rules.h"
 #include "model/caller_log_model.h"
 #include "model/read_line.h"
-#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

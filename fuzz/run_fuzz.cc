@@ -24,10 +24,10 @@
 #include "fuzz_check.h"
 #include "log/line_rules.h"
 #include "model/caller_log_model.h"
-#include "platform/fake/platform.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Shows that the Win32 fault seam is no part of the ordinary Windows program:
 # brindlex.exe of the windows preset, built from one commit in two copies, one
-# of them without the seam's own files (src/platform/windows/faults and the
+# of them without the seam's own files (testkit/win32_faults and the
 # fault run, tests/windows_faults), is the same to the byte.
 # Usage: scripts/check-win32-seam.sh [COMMIT]    (default HEAD)
 set -euo pipefail
@@ -23,8 +23,8 @@ for copy in with without; do
   mkdir -p "$work/$copy"
   git -c safe.directory='*' archive "$commit" | tar -x -C "$work/$copy"
 done
-[ -d "$work/with/src/platform/windows/faults" ] || { echo "check-win32-seam: $commit has no seam" >&2; exit 1; }
-rm -r "$work/without/src/platform/windows/faults" "$work/without/tests/windows_faults"
+[ -d "$work/with/testkit/win32_faults" ] || { echo "check-win32-seam: $commit has no seam" >&2; exit 1; }
+rm -r "$work/without/testkit/win32_faults" "$work/without/tests/windows_faults"
 build "$work/with"
 build "$work/without"
 with=$(sha256sum <"$work/with/build/windows/brindlex.exe" | cut -d' ' -f1)

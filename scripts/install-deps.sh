@@ -8,7 +8,7 @@ set -euo pipefail
 # to run its tests, GoogleTest's sources to build it for the target, tmux for
 # the terminal check, and groff and zip for the zip with its plain-text manual.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest tmux groff-base zip)
-# The Debian package and its checks (scripts/check_package.sh): dpkg-shlibdeps, lintian,
+# The Debian package and its checks (scripts/check-package.sh): dpkg-shlibdeps, lintian,
 # groff and man for the manual page, file and readelf for the program, systemd-analyze for
 # the units.
 package=(cmake g++ ninja-build dpkg-dev binutils groff-base man-db lintian file systemd)

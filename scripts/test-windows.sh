@@ -17,7 +17,7 @@ cmake --build --preset windows
 
 build=build/windows
 if command -v clang-tidy >/dev/null; then
-  scripts/tidy-windows.sh "$build" && echo "clang-tidy: the Windows platform's sources are clean"
+  scripts/tidy.sh "$build" && echo "clang-tidy: the Windows platform's sources are clean"
 else
   echo "clang-tidy: not installed, the Windows platform's sources not checked"
 fi
@@ -89,7 +89,7 @@ echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, t
 cmake --preset windows-faults >/dev/null
 cmake --build --preset windows-faults
 if command -v clang-tidy >/dev/null; then
-  scripts/tidy-windows.sh build/windows-faults && echo "clang-tidy: the fault seam's sources are clean"
+  scripts/tidy.sh build/windows-faults && echo "clang-tidy: the fault seam's sources are clean"
 fi
 faults=0
 ctest --preset windows-faults >/dev/null || faults=$?

@@ -10,12 +10,12 @@
 #include "config/field_reader.h"
 #include "log/caller_entry.h"
 #include "model/read_line.h"
-#include "platform/fake/platform.h"
 #include "report/report_file.h"
 #include "runtime/channel_writer.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "support/test_support.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex::testing {
 namespace {

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/fake/calls.h"
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/calls.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/platform.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "model/read_line.h"
-#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

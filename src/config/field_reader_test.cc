@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

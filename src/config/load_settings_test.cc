@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

@@ -12,11 +12,11 @@
 #include "log/caller_log.h"
 #include "model/caller_log_model.h"
 #include "model/read_line.h"
-#include "platform/fake/platform.h"
 #include "platform/processor.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/recent_callers.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "log/caller_entry.h"
 #include "log/line_rules.h"
-#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "model/read_line.h"
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "support/error_of.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {

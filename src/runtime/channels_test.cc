@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "support/error_of.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

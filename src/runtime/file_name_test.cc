@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "runtime/run_time_error.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex {
 namespace {

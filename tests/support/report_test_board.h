@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake/calls.h"
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
 #include "report/report_file.h"
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
 #include "support/error_of.h"
+#include "testkit/fake/calls.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex::report_testing {
 

@@ -3,7 +3,7 @@
 # Fault injection under wine: every Win32 call that the Windows platform makes
 # in a run on a small board fails, at one occurrence and from that occurrence
 # on, with each error the call can give, through the fault seam of the
-# windows-faults build (src/platform/windows/faults). Every run gets a fresh
+# windows-faults build (testkit/win32_faults). Every run gets a fresh
 # copy of the board and must end in one of the outcomes that the program
 # guarantees: the rules of tests/kernel_faults, read from the seam's trace of
 # the calls.

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "platform/posix/testing.h"
 #include "support/pty_session.h"
 #include "support/test_support.h"
+#include "testkit/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

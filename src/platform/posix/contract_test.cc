@@ -13,9 +13,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/platform_contract.h"
-#include "platform/posix/testing.h"
 #include "support/test_support.h"
+#include "testkit/contract/platform_contract.h"
+#include "testkit/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

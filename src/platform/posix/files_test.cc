@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/testing.h"
+#include "testkit/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

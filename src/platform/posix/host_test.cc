@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/testing.h"
+#include "testkit/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/posix/retry.h"
 
-#include "platform/posix/testing.h"
+#include "testkit/posix/testing.h"
 
 namespace brindlex::platform {
 namespace {

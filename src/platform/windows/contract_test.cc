@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/platform_contract.h"
 #include "support/test_support.h"
+#include "testkit/contract/platform_contract.h"
 
 namespace brindlex::platform {
 namespace {

@@ -3,7 +3,7 @@
 // of namespace win32. In an ordinary build each name is the system's own
 // function, so the call is made directly. A build with BRINDLEX_WIN32_FAULTS
 // (the windows-faults preset, for tests only) gets the calls that can fail
-// from the fault seam instead (faults/win32_faults.h), which can fail the
+// from the fault seam instead (testkit/win32_faults/win32_faults.h), which can fail the
 // n-th call of a kind with a chosen Win32 error.
 #ifndef BRINDLEX_PLATFORM_WINDOWS_WIN32_CALLS_H_
 #define BRINDLEX_PLATFORM_WINDOWS_WIN32_CALLS_H_
@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #ifdef BRINDLEX_WIN32_FAULTS
-#include "platform/windows/faults/win32_faults.h"
+#include "win32_faults.h"
 #endif
 
 namespace brindlex::platform::windows::win32 {

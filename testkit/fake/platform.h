@@ -5,8 +5,8 @@
 // the environment. It fails only where its scene says so (a missing file, a
 // read-only file, a lock, a full disk); FaultInjector (fake/faults.h) makes
 // any call fail, CallRecorder (fake/record.h) records the calls.
-#ifndef BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
-#define BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
+#ifndef BRINDLEX_TESTKIT_FAKE_PLATFORM_H_
+#define BRINDLEX_TESTKIT_FAKE_PLATFORM_H_
 
 #include <cstddef>
 #include <map>
@@ -175,4 +175,4 @@ class FakePlatform : public Platform {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_FAKE_PLATFORM_H_
+#endif  // BRINDLEX_TESTKIT_FAKE_PLATFORM_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fake/intercept.h"
+#include "testkit/fake/intercept.h"
 
 #include <algorithm>
 #include <utility>

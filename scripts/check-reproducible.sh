@@ -5,10 +5,10 @@
 # byte-identical programs and packages, no folder name of the build machine in the
 # programs, and the same error line from both Linux programs for one failure.
 #
-# Usage: scripts/check_reproducible.sh [COMMIT]     (default HEAD; uncommitted changes are
+# Usage: scripts/check-reproducible.sh [COMMIT]     (default HEAD; uncommitted changes are
 #                                                    not part of what is built)
 # SOURCE_DATE_EPOCH: the caller's, else the commit's time.
-# Needs: git, and what scripts/build_package.sh needs; for the Windows build, mingw-w64; for
+# Needs: git, and what scripts/build-package.sh needs; for the Windows build, mingw-w64; for
 # the ARM builds (programs and packages), their cross compilers and multiarch libraries.
 #
 # What is built: each builder below, run in a copy's folder with a build directory, builds
@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 # The Linux program and its Debian package; for ARM, built with the toolchain file given.
 build_linux() {
   mkdir -p "$1"
-  scripts/build_package.sh "$1" ${2:+"$2"} | tee "$1/package.log" || return 1
+  scripts/build-package.sh "$1" ${2:+"$2"} | tee "$1/package.log" || return 1
   echo "artefact: $1/brindlex"
   echo "artefact: $(tail -1 "$1/package.log")"
 }
@@ -50,7 +50,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 if [ -n "$(git -c safe.directory='*' status --porcelain --untracked-files=no)" ]; then
-  echo "check_reproducible: the checkout has uncommitted changes; building $commit without them"
+  echo "check-reproducible: the checkout has uncommitted changes; building $commit without them"
 fi
 
 work=$(mktemp -d)
@@ -69,7 +69,7 @@ builders=(build_linux)
 if [ -f "$first/cmake/mingw-w64-x86_64.cmake" ] &&
    command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   if [ ! -f "$first/src/platform/windows/platform.cc" ]; then
-    echo "check_reproducible: the commit has no src/platform/windows/platform.cc" >&2
+    echo "check-reproducible: the commit has no src/platform/windows/platform.cc" >&2
     exit 1
   fi
   builders+=(build_windows)
@@ -124,10 +124,10 @@ for builder in "${builders[@]}"; do
   second_build=$work/the/build-of-the-second
   rm -rf "$first_build" "$second_build"
   (cd "$first" && "$builder" "$first_build") >"$work/first.log" 2>&1 ||
-    { cat "$work/first.log"; echo "check_reproducible: the first build failed" >&2; exit 1; }
+    { cat "$work/first.log"; echo "check-reproducible: the first build failed" >&2; exit 1; }
   (cd "$second" && umask 0002 && TZ=UTC-13 LC_ALL=C.UTF-8 "$builder" "$second_build") \
     >"$work/second.log" 2>&1 ||
-    { cat "$work/second.log"; echo "check_reproducible: the second build failed" >&2; exit 1; }
+    { cat "$work/second.log"; echo "check-reproducible: the second build failed" >&2; exit 1; }
   mapfile -t first_files < <(sed -n 's/^artefact: //p' "$work/first.log")
   mapfile -t second_files < <(sed -n 's/^artefact: //p' "$work/second.log")
   if [ "${#first_files[@]}" -eq 0 ] || [ "${#first_files[@]}" -ne "${#second_files[@]}" ]; then
@@ -165,7 +165,7 @@ for builder in "${builders[@]}"; do
 done
 
 if [ "$failures" -ne 0 ]; then
-  echo "check_reproducible: $failures check(s) failed" >&2
+  echo "check-reproducible: $failures check(s) failed" >&2
   exit 1
 fi
-echo "check_reproducible: the builds of $commit are identical"
+echo "check-reproducible: the builds of $commit are identical"

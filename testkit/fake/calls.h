@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The kinds of Platform call, and what one call did, for the wrappers that
 // look at the calls of a platform in tests (fake/intercept.h).
-#ifndef BRINDLEX_PLATFORM_FAKE_CALLS_H_
-#define BRINDLEX_PLATFORM_FAKE_CALLS_H_
+#ifndef BRINDLEX_TESTKIT_FAKE_CALLS_H_
+#define BRINDLEX_TESTKIT_FAKE_CALLS_H_
 
 #include <cstddef>
 #include <string>
@@ -70,4 +70,4 @@ struct RecordedCall {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_FAKE_CALLS_H_
+#endif  // BRINDLEX_TESTKIT_FAKE_CALLS_H_

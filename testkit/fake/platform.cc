@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fake/platform.h"
+#include "testkit/fake/platform.h"
 
 #include <algorithm>
 #include <utility>

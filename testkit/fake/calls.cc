@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fake/calls.h"
+#include "testkit/fake/calls.h"
 
 namespace brindlex::platform {
 

@@ -12,8 +12,8 @@
 // a Write first forwards the fault's `stored` bytes and a Close still closes;
 // a bool call returns false, TerminalColumns 0, Environment nullopt, and a
 // void call does nothing. BuildNumber, DevicePath and Conventions cannot fail.
-#ifndef BRINDLEX_PLATFORM_FAKE_FAULTS_H_
-#define BRINDLEX_PLATFORM_FAKE_FAULTS_H_
+#ifndef BRINDLEX_TESTKIT_FAKE_FAULTS_H_
+#define BRINDLEX_TESTKIT_FAKE_FAULTS_H_
 
 #include <array>
 #include <cstddef>
@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake/calls.h"
-#include "platform/fake/intercept.h"
+#include "testkit/fake/calls.h"
+#include "testkit/fake/intercept.h"
 
 namespace brindlex::platform {
 
@@ -81,4 +81,4 @@ class FaultInjector final : public CallInterceptor {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_FAKE_FAULTS_H_
+#endif  // BRINDLEX_TESTKIT_FAKE_FAULTS_H_

@@ -3,16 +3,16 @@
 // keeps a typed record of them, for tests that check what the program asked
 // of the system: which files it read, created, wrote, cut and closed, in
 // which order, and what each call reported.
-#ifndef BRINDLEX_PLATFORM_FAKE_RECORD_H_
-#define BRINDLEX_PLATFORM_FAKE_RECORD_H_
+#ifndef BRINDLEX_TESTKIT_FAKE_RECORD_H_
+#define BRINDLEX_TESTKIT_FAKE_RECORD_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/fake/calls.h"
-#include "platform/fake/intercept.h"
+#include "testkit/fake/calls.h"
+#include "testkit/fake/intercept.h"
 
 namespace brindlex::platform {
 
@@ -50,4 +50,4 @@ class CallRecorder final : public CallInterceptor {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_FAKE_RECORD_H_
+#endif  // BRINDLEX_TESTKIT_FAKE_RECORD_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fake/record.h"
+#include "testkit/fake/record.h"
 
 #include <utility>
 

@@ -12,8 +12,8 @@
 // BuildNumber, DevicePath and Conventions are never refused. HostPath is asked of the
 // wrapped platform first, so that the call names the path it finds; a
 // refusal keeps that path from the caller.
-#ifndef BRINDLEX_PLATFORM_FAKE_INTERCEPT_H_
-#define BRINDLEX_PLATFORM_FAKE_INTERCEPT_H_
+#ifndef BRINDLEX_TESTKIT_FAKE_INTERCEPT_H_
+#define BRINDLEX_TESTKIT_FAKE_INTERCEPT_H_
 
 #include <cstddef>
 #include <map>
@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake/calls.h"
 #include "platform/platform_wrapper.h"
+#include "testkit/fake/calls.h"
 
 namespace brindlex::platform {
 
@@ -92,4 +92,4 @@ class CallInterceptor : public PlatformWrapper {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_FAKE_INTERCEPT_H_
+#endif  // BRINDLEX_TESTKIT_FAKE_INTERCEPT_H_

@@ -3,7 +3,7 @@
 // when the fault that the environment names falls on it, and traced. The
 // seam's own file and environment calls are made directly, so they are
 // neither counted nor failed.
-#include "platform/windows/faults/win32_faults.h"
+#include "win32_faults.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package (scripts/build_package.sh) and checks it: file name and control
+# Builds the Debian package (scripts/build-package.sh) and checks it: file name and control
 # fields, lintian -I --pedantic (when installed: every tag fails the check but the accepted
 # ones named below with their reasons), the hardening of the packaged binary (readelf), the
 # manual page (groff -ww and man --warnings must be silent, the places it names those of
@@ -9,9 +9,9 @@
 # and the packaged binary, unpacked into a temporary root, run on a copy of the packaged
 # example board with its report compared byte for byte. The event script is run against
 # the same binary, once with success and once with a failure.
-# scripts/check_reproducible.sh checks that two builds give the same package.
+# scripts/check-reproducible.sh checks that two builds give the same package.
 #
-# Usage: scripts/check_package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
+# Usage: scripts/check-package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
 # With a toolchain file, the package of its architecture, its binary run under qemu-user.
 # It installs what it needs first, through scripts/install-deps.sh package: cmake, ninja,
 # g++, dpkg-dev (dpkg-deb, dpkg-shlibdeps), groff-base, man-db, lintian, file, systemd
@@ -28,7 +28,7 @@ scripts/install-deps.sh package
 failures=0
 pass() { echo "ok: $*"; }
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
-need() { command -v "$1" >/dev/null 2>&1 || { echo "check_package: $1 is missing" >&2; exit 2; }; }
+need() { command -v "$1" >/dev/null 2>&1 || { echo "check-package: $1 is missing" >&2; exit 2; }; }
 need cmake
 need cpack
 need dpkg-deb
@@ -41,14 +41,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 version=$(sed -n 's/^project(brindlex VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "check_package: no version in project() of CMakeLists.txt" >&2; exit 2; }
+[ -n "$version" ] || { echo "check-package: no version in project() of CMakeLists.txt" >&2; exit 2; }
 arch=$(dpkg --print-architecture)
 [ -z "$toolchain" ] || arch=$(sed -n 's/^set(BRINDLEX_DEBIAN_ARCH \([a-z0-9]*\))$/\1/p' "$toolchain")
 
 echo "== build brindlex $version for $arch"
-scripts/build_package.sh "$build" $toolchain | tee "$work/build.log"
+scripts/build-package.sh "$build" $toolchain | tee "$work/build.log"
 deb=$(tail -1 "$work/build.log")
-[ "$deb" = "$build/brindlex_${version}_${arch}.deb" ] || { echo "check_package: no package" >&2; exit 1; }
+[ "$deb" = "$build/brindlex_${version}_${arch}.deb" ] || { echo "check-package: no package" >&2; exit 1; }
 pass "package file $(basename "$deb")"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb" | tee "$work/contents.txt"
@@ -317,7 +317,7 @@ PATH="$bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out"
   { cat "$work/cron.out"; fail "cron example without brindlex.dat: exit $status"; }
 
 if [ "$failures" -ne 0 ]; then
-  echo "check_package: $failures check(s) failed" >&2
+  echo "check-package: $failures check(s) failed" >&2
   exit 1
 fi
-echo "check_package: $(basename "$deb") is sound"
+echo "check-package: $(basename "$deb") is sound"

@@ -4,8 +4,8 @@
 // platform. Each runs it on a scene of its own: a directory it sets up with
 // the means of its machine (the fake's scene calls, or the host's file
 // system), in which the cases then use nothing but Platform calls.
-#ifndef BRINDLEX_PLATFORM_PLATFORM_CONTRACT_H_
-#define BRINDLEX_PLATFORM_PLATFORM_CONTRACT_H_
+#ifndef BRINDLEX_TESTKIT_CONTRACT_PLATFORM_CONTRACT_H_
+#define BRINDLEX_TESTKIT_CONTRACT_PLATFORM_CONTRACT_H_
 
 #include <gtest/gtest.h>
 
@@ -114,4 +114,4 @@ inline std::string ContractTargetName(const ::testing::TestParamInfo<ContractTar
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_PLATFORM_CONTRACT_H_
+#endif  // BRINDLEX_TESTKIT_CONTRACT_PLATFORM_CONTRACT_H_

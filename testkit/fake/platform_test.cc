@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/faults.h"
-#include "platform/fake/platform.h"
-#include "platform/fake/record.h"
+#include "testkit/fake/faults.h"
+#include "testkit/fake/platform.h"
+#include "testkit/fake/record.h"
 
 namespace brindlex::platform {
 namespace {

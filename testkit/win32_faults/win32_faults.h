@@ -19,8 +19,8 @@
 //     count taken and the bytes given in hexadecimal (WriteConsoleW's text as
 //     UTF-8); for CreateFileW the access, the disposition, the handle
 //     returned and the path; for CloseHandle the handle.
-#ifndef BRINDLEX_PLATFORM_WINDOWS_FAULTS_WIN32_FAULTS_H_
-#define BRINDLEX_PLATFORM_WINDOWS_FAULTS_WIN32_FAULTS_H_
+#ifndef BRINDLEX_TESTKIT_WIN32_FAULTS_WIN32_FAULTS_H_
+#define BRINDLEX_TESTKIT_WIN32_FAULTS_WIN32_FAULTS_H_
 
 #include <windows.h>
 
@@ -65,4 +65,4 @@ BOOL WriteFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD count, LPOVERLAPP
 
 }  // namespace brindlex::platform::windows::win32
 
-#endif  // BRINDLEX_PLATFORM_WINDOWS_FAULTS_WIN32_FAULTS_H_
+#endif  // BRINDLEX_TESTKIT_WIN32_FAULTS_WIN32_FAULTS_H_

@@ -6,7 +6,7 @@
 # and the umask 0022, so that two builds of one commit give the same bytes. The package's
 # path is the last line printed.
 #
-# Usage: scripts/build_package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
+# Usage: scripts/build-package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
 # A toolchain file (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake) builds the
 # package of its architecture, whose libraries (multiarch) dpkg-shlibdeps reads.
 # Needs: cmake, cpack, g++, dpkg-dev (dpkg-shlibdeps); ninja when installed.
@@ -26,7 +26,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     export SOURCE_DATE_EPOCH
   else
     unset SOURCE_DATE_EPOCH
-    echo "build_package: not a git checkout and no SOURCE_DATE_EPOCH: the package is dated today" >&2
+    echo "build-package: not a git checkout and no SOURCE_DATE_EPOCH: the package is dated today" >&2
   fi
 fi
 
@@ -52,7 +52,7 @@ version=$(sed -n 's/^project(brindlex VERSION \([0-9][0-9.]*\).*/\1/p' CMakeList
 deb=$build/brindlex_${version}_${arch}.deb
 if [ ! -f "$deb" ]; then
   ls "$build"/*.deb 2>/dev/null || true
-  echo "build_package: cpack did not write $deb" >&2
+  echo "build-package: cpack did not write $deb" >&2
   exit 1
 fi
 echo "$deb"

@@ -2,8 +2,8 @@
 // What the tests of the POSIX platform share: a fixture with a fresh
 // platform and a temporary directory, and a way to run a body in a child
 // process.
-#ifndef BRINDLEX_PLATFORM_POSIX_TESTING_H_
-#define BRINDLEX_PLATFORM_POSIX_TESTING_H_
+#ifndef BRINDLEX_TESTKIT_POSIX_TESTING_H_
+#define BRINDLEX_TESTKIT_POSIX_TESTING_H_
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -90,4 +90,4 @@ class PosixPlatformTest : public ::testing::Test {
 
 }  // namespace brindlex::platform
 
-#endif  // BRINDLEX_PLATFORM_POSIX_TESTING_H_
+#endif  // BRINDLEX_TESTKIT_POSIX_TESTING_H_

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The cases of the platform contract, and the fake's scene for them.
-#include "platform/platform_contract.h"
+#include "testkit/contract/platform_contract.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/fake/platform.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex::platform {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fake/faults.h"
+#include "testkit/fake/faults.h"
 
 namespace brindlex::platform {
 
