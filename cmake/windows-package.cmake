@@ -1,11 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The Windows zip: `cpack` in the windows build gives brindlex-<version>-windows-x86_64.zip
 # with brindlex.exe, the example board, the Windows manual as plain text (brindlex.txt,
-# rendered from the manual page source that the Linux manual comes from), the README, the
-# licence (LICENSE.txt) and the board-event script for Windows
-# (examples/windows/brindlex-event.cmd).
-
-find_program(BRINDLEX_GROFF groff REQUIRED)
+# rendered from the manual page source that the Linux manual comes from), the Windows
+# README (README.txt, from docs/README-windows.txt), the licence (LICENSE.txt) and the
+# board-event script for Windows (examples/windows/brindlex-event.cmd).
 
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   find_package(Git QUIET)
@@ -21,22 +19,13 @@ endif()
 string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 
 set(_staging ${PROJECT_BINARY_DIR}/windows-package)
-# The Windows manual: the source's shared text and its Windows sections.
+# The manual (the source's shared text and its Windows sections) and the README, made
+# when the build is configured (their sources are configure inputs), so that the package
+# needs no build step of its own.
 include(${PROJECT_SOURCE_DIR}/cmake/manual.cmake)
-brindlex_manual(windows ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${_staging}/brindlex.1)
+brindlex_windows_texts(${PROJECT_SOURCE_DIR} ${_staging})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in)
-# Plain text without overstriking or escape sequences, with CR LF line ends. Rendered
-# when the build is configured (the source page is a configure input), so that the
-# package needs no build step of its own.
-execute_process(
-  COMMAND sh -c "'${BRINDLEX_GROFF}' -man -Tascii -P-c -P-b -P-u \"$1\" | sed 's/$/\\r/'"
-          render ${_staging}/brindlex.1
-  OUTPUT_FILE ${_staging}/brindlex.txt
-  RESULT_VARIABLE _rendered)
-if(NOT _rendered EQUAL 0)
-  message(FATAL_ERROR "The manual could not be rendered as plain text")
-endif()
+             ${PROJECT_SOURCE_DIR}/docs/brindlex.1.in ${PROJECT_SOURCE_DIR}/docs/README-windows.txt)
 
 # The program is linked without symbols in optimised builds: stripping it afterwards would
 # write the time of the strip into its header.
@@ -46,7 +35,7 @@ install(TARGETS brindlex RUNTIME DESTINATION .)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
 string(REPLACE "\n" "\r\n" _licence "${_licence}")
 file(WRITE ${_staging}/LICENSE.txt "${_licence}")
-install(FILES ${_staging}/brindlex.txt ${_staging}/LICENSE.txt ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${_staging}/brindlex.txt ${_staging}/README.txt ${_staging}/LICENSE.txt
               ${PROJECT_SOURCE_DIR}/examples/windows/brindlex-event.cmd
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/board/brindlex.dat

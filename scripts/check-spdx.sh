@@ -25,7 +25,7 @@ esac
 # Data, the licence and prose: no comment syntax, or not ours to mark.
 exempt() {
   case $1 in
-    LICENSE | docs/copyright | *.md | *.json | *.patch | *.diff) return 0 ;;
+    LICENSE | docs/copyright | docs/README-windows.txt | *.md | *.json | *.patch | *.diff) return 0 ;;
     examples/board/* | fuzz/corpus/* | fuzz/regressions/* | tests/data/* | tests/*/fixtures/*)
       return 0 ;;
   esac

@@ -70,20 +70,25 @@ done
 (cd "$build" && cpack >/dev/null)
 zip=$(ls "$build"/brindlex-*-windows-x86_64.zip)
 listing=$(cmake -E tar tf "$zip")
-for member in brindlex.exe brindlex.txt README.md LICENSE.txt brindlex-event.cmd \
+for member in brindlex.exe brindlex.txt README.txt LICENSE.txt brindlex-event.cmd \
   board/brindlex.dat board/callers.log; do
   grep -q "/$member\$" <<<"$listing" || { echo "$zip lacks $member" >&2; exit 1; }
 done
-# The zip's manual is the Windows one (tests/manuals_test.sh checks the source's two).
-for term in /dev/ cron fcntl /usr/share; do
-  if grep -qF -- "$term" "$build/windows-package/brindlex.txt"; then
-    echo "the zip's brindlex.txt names $term" >&2
-    exit 1
-  fi
-done
-grep -q 'schtasks /Create' "$build/windows-package/brindlex.txt" ||
+# The Linux README stays out: the zip's README is its own.
+if grep -qi '\.md$' <<<"$listing"; then
+  echo "$zip holds $(grep -i '\.md$' <<<"$listing")" >&2
+  exit 1
+fi
+# The zip's manual is the Windows one and its texts are Windows texts, as the zip holds
+# them (tests/manuals_test.sh checks the same on the source's).
+texts=$(mktemp -d)
+trap 'rm -rf "$texts"; cleanup' EXIT
+cmake -E chdir "$texts" cmake -E tar xf "$PWD/$zip"
+top=$texts/$(basename "$zip" .zip)
+scripts/check-windows-texts.sh "$top/brindlex.txt" "$top/README.txt"
+grep -q 'schtasks /Create' "$top/brindlex.txt" ||
   { echo "the zip's brindlex.txt has no schtasks example" >&2; exit 1; }
-echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the licence, the board, the event script"
+echo "$(basename "$zip"): brindlex.exe (imports $(echo $imports)), the manual, the README, the licence, the board, the event script"
 
 # The fault seam's build: every Win32 call failed in turn (CTest windows_faults).
 cmake --preset windows-faults >/dev/null

@@ -3,7 +3,8 @@
 # The manual of each system, made from docs/brindlex.1.in as the builds make it
 # (cmake/manual.cmake) and rendered as the Windows zip renders it (groff, plain text):
 # groff has nothing to warn of, every place to fill is filled, both have the same section
-# headings, and neither names what belongs to the other system.
+# headings, and neither names what belongs to the other system. The zip's two texts,
+# brindlex.txt and README.txt, as its build makes them, pass scripts/check-windows-texts.sh.
 #
 # Usage: tests/manuals_test.sh SOURCE-DIRECTORY      (exit 77: groff is not installed)
 set -euo pipefail
@@ -14,8 +15,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-# What each system's text must not name: the other system's places, tools and terms.
-linux_only=(/dev/ /usr/ /etc/ /srv/ cron fcntl flock systemd iconv unix2dos Linux)
+# What the Linux text must not name: Windows's places, tools and terms (the Windows texts'
+# own check names Linux's).
 windows_only=(.cmd brindlex.exe %ERRORLEVEL% schtasks chcp "Task Scheduler" cmd Windows 'C:\BBS')
 
 for system in linux windows; do
@@ -42,15 +43,18 @@ fi
 for term in "${windows_only[@]}"; do
   grep -nF -- "$term" "$work/linux.txt" && fail "the Linux manual names $term"
 done
-for term in "${linux_only[@]}"; do
-  grep -nF -- "$term" "$work/windows.txt" && fail "the Windows manual names $term"
-done
+mkdir "$work/zip"
+cmake -DWINDOWS_TEXTS="$source_dir" -DOUTPUT="$work/zip" -DPROJECT_VERSION=1.2.3 \
+  -DBRINDLEX_RELEASE_DATE=2026-01-01 -P "$source_dir/cmake/manual.cmake"
+"$source_dir/scripts/check-windows-texts.sh" "$work/zip/brindlex.txt" "$work/zip/README.txt" ||
+  fail "the zip's texts"
+grep -nE '@[A-Z_]+@' "$work/zip/README.txt" && fail "README.txt keeps a place to fill"
 # What each must say of its own system.
 for term in /dev/ttyS0 cron fcntl brindlex-event systemd-escape 'User=bbs' /usr/share/doc/brindlex; do
   grep -qF -- "$term" "$work/linux.txt" || fail "the Linux manual does not name $term"
 done
 for term in D:NAME cmd %ERRORLEVEL% brindlex-event.cmd 'schtasks /Create' '/SC MINUTE /MO 15' \
-  "brindlex-1.2.3-windows-x86_64\\"; do
+  "brindlex-1.2.3-windows-x86_64\\" README.txt 'C:\BBS\CALLERS.LOG, line 4712'; do
   grep -qF -- "$term" "$work/windows.txt" || fail "the Windows manual does not name $term"
 done
 
