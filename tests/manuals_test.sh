@@ -43,6 +43,27 @@ fi
 for term in "${windows_only[@]}"; do
   grep -nF -- "$term" "$work/linux.txt" && fail "the Linux manual names $term"
 done
+# The texts' check itself, on one-line texts: what it must let through and what not.
+wide=$(printf '%81s' '' | tr ' ' x)
+cases=(
+  "pass|a line of 80 columns|\r\n|${wide:1}"
+  "fail|a line of 81 columns|\r\n|$wide"
+  "pass|column 80 inside quotation marks|\r\n|  /TR \"C:\\$wide\""
+  "fail|quotation marks closed before column 80|\r\n|  /TR \"C:\\BBS\" $wide"
+  "fail|an LF alone|\n|plain"
+  "fail|a Linux tool|\r\n|apt install ./brindlex.deb"
+  "pass|a Linux tool's name inside a word|\r\n|adapt it"
+  "fail|a Linux place|\r\n|cd /srv/bbs"
+  "fail|a Markdown mark|\r\n|run \`brindlex\`"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r expected what ending text <<<"$case"
+  printf '%s%b' "$text" "$ending" >"$work/case.txt"
+  outcome=pass
+  "$source_dir/scripts/check-windows-texts.sh" "$work/case.txt" >/dev/null || outcome=fail
+  [ "$outcome" = "$expected" ] || fail "the texts' check: $what should $expected, did $outcome"
+done
+
 mkdir "$work/zip"
 cmake -DWINDOWS_TEXTS="$source_dir" -DOUTPUT="$work/zip" -DPROJECT_VERSION=1.2.3 \
   -DBRINDLEX_RELEASE_DATE=2026-01-01 -P "$source_dir/cmake/manual.cmake"
