@@ -25,9 +25,11 @@ esac
 # Data, the licence and prose: no comment syntax, or not ours to mark.
 exempt() {
   case $1 in
-    LICENSE | docs/copyright | docs/README-windows.txt | *.md | *.json | *.patch | *.diff) return 0 ;;
+    LICENSE | docs/copyright | *.md | *.json | *.patch | *.diff) return 0 ;;
     examples/board/* | fuzz/corpus/* | fuzz/regressions/* | tests/data/* | tests/*/fixtures/*)
       return 0 ;;
+    # Prose that the Windows zip carries as it is (README.txt).
+    docs/README-windows.txt) return 0 ;;
   esac
   return 1
 }
