@@ -49,19 +49,18 @@ int main(int argc, char** argv) {
   // A call of another ABI than the native one (x86-64's x32 calls among them) is refused
   // too, so that no ptrace goes through one.
   sock_filter filter[] = {
-      Statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      Jump(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-      Statement(BPF_RET | BPF_K, kRefuse),
-      Statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    Statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+    Statement(BPF_RET | BPF_K, kRefuse),
+    Statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
 #if defined(__x86_64__)
-      Jump(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 1, 0),
+    Jump(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 1, 0),
 #endif
-      Jump(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 0, 1),
-      Statement(BPF_RET | BPF_K, kRefuse),
-      Statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 0, 1),
+    Statement(BPF_RET | BPF_K, kRefuse),
+    Statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
-                     filter};
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0) {
     std::fprintf(stderr, "without_ptrace: the seccomp filter could not be set: %s\n",
