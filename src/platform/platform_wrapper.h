@@ -68,6 +68,7 @@ class PlatformWrapper : public Platform {
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override {
     return target_.OpenForWriting(host_path, file);
   }
+  Condition HoldWriteLock(Handle handle) override { return target_.HoldWriteLock(handle); }
   Condition CreateFile(const std::string& host_path) override {
     return target_.CreateFile(host_path);
   }

@@ -25,6 +25,7 @@ std::string_view CallName(Call call) {
     case Call::kIdentify: return "Identify";
     case Call::kOpenForReading: return "OpenForReading";
     case Call::kOpenForWriting: return "OpenForWriting";
+    case Call::kHoldWriteLock: return "HoldWriteLock";
     case Call::kCreateFile: return "CreateFile";
     case Call::kProbeWriting: return "ProbeWriting";
     case Call::kReadFileStart: return "ReadFileStart";

@@ -34,6 +34,7 @@ enum class Call {
   kIdentify,
   kOpenForReading,
   kOpenForWriting,
+  kHoldWriteLock,
   kCreateFile,
   kProbeWriting,
   kReadFileStart,

@@ -179,6 +179,11 @@ Condition CallInterceptor::OpenForWriting(const std::string& host_path, OpenedFi
   return Opened(Call::kOpenForWriting, host_path, file, true);
 }
 
+Condition CallInterceptor::HoldWriteLock(Handle handle) {
+  return Made(OnHandle(Call::kHoldWriteLock, handle),
+              [&] { return PlatformWrapper::HoldWriteLock(handle); });
+}
+
 Condition CallInterceptor::CreateFile(const std::string& host_path) {
   return Made(Named(Call::kCreateFile, host_path),
               [&] { return PlatformWrapper::CreateFile(host_path); });

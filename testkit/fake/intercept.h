@@ -56,6 +56,7 @@ class CallInterceptor : public PlatformWrapper {
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
+  Condition HoldWriteLock(Handle handle) override;
   Condition CreateFile(const std::string& host_path) override;
   Condition ProbeWriting(const std::string& host_path) override;
   Condition ReadFileStart(const std::string& host_path, std::size_t limit,
