@@ -48,10 +48,9 @@ struct FirstStepHooks {
 // then the report, which the guard refuses with 75 (at a site of its own)
 // when it would be written over a file that is not a report, or when the
 // file opened is not the one the guard passed (the name was swapped between
-// its look and the open). Each call into
-// the run-time support stands here once, so an error raised in these steps
-// has one location in the run and in the dry run. Returns the caller log's
-// channel.
+// its look and the open). Each call into the run-time support stands here
+// once, so an error raised in these steps has one location in the run and in
+// the dry run. Returns the caller log's channel.
 FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& settings,
                         const FirstStepHooks& hooks);
 

@@ -36,7 +36,7 @@ bool HoldsMarkerLine(std::string_view bytes);
 // anything else, a file that cannot be read included (its open then
 // decides). Reads at most kGuardBytes, once, and only from a regular file;
 // *looked is then the identity of the file read (else it is left empty), for
-// the comparison with what the open reaches (SameFileAsLooked).
+// the comparison with what the open reaches (StillWhatTheGuardPassed).
 ReportGuard GuardOf(RunContext& run, const OpenTarget& target,
                     const std::optional<platform::FileIdentity>& settings_file,
                     std::optional<platform::FileIdentity>* looked = nullptr);

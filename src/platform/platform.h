@@ -258,8 +258,8 @@ class Platform {
   // its own that is closed again, the file's bytes and times unchanged.
   // Anything else (a directory, a device, a pipe) is neither opened nor read:
   // kOk, not regular, no bytes (a block device says so). Locks are not
-  // probed. Fails as an open or a
-  // read of the file fails (kFileNotFound when the path names nothing).
+  // probed. Fails as an open or a read of the file fails (kFileNotFound when
+  // the path names nothing).
   virtual Condition ReadFileStart(const std::string& host_path, std::size_t limit,
                                   FileStart* start) = 0;
 
