@@ -72,7 +72,8 @@ TEST(ReportRaceEndToEnd, ASwappedNameNeverWritesTheCallerLogOrTheSettings) {
       std::cout << separator << (outcome.empty() ? "complete" : outcome) << " " << count;
       separator = ", ";
     }
-    std::cout << ")\n";
+    // Flushed before the next fork, so that no child repeats the line.
+    std::cout << ")" << std::endl;
     EXPECT_EQ(written, 0) << victim;
     // A run completes, or meets the same file open (55) or the guard (75).
     for (const auto& [outcome, count] : outcomes) {
