@@ -44,7 +44,9 @@ TEST(ReportEndToEnd, TheReportNamingTheCallerLogIsAlreadyOpen) {
 // A block device named as the report (a disk through a DOS name) is refused
 // by the guard from its kind alone, before anything is opened; --check says
 // why. The node names a device that need not exist: it is never opened.
-TEST(ReportEndToEnd, ABlockDeviceIsNeverWritten) {
+// Making the node needs root's CAP_MKNOD; skipped without it (the suite's
+// name gives it the label root).
+TEST(ReportAsRoot, ABlockDeviceIsNeverWritten) {
   TempDir dir;
   if (mknod((dir / "disk0").c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0) {
     GTEST_SKIP() << "a block device node needs CAP_MKNOD: " << std::strerror(errno);
@@ -78,8 +80,10 @@ TEST(ReportEndToEnd, AReadOnlyReportKeepsItsContent) {
 }
 
 // A tmpfs of one page, where the disk is full for real (ENOSPC). Needs the
-// right to mount; skipped without it.
-TEST(ReportEndToEnd, DiskFullOnASmallFileSystem) {
+// right to mount, root's; skipped without it (the suite's name gives it the
+// label root).
+TEST(ReportAsRoot, DiskFullOnASmallFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: mounting a tmpfs needs root";
   TempDir dir;
   const std::string mount_point = dir / "small";
   ASSERT_EQ(mkdir(mount_point.c_str(), 0755), 0);
