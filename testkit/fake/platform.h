@@ -105,7 +105,7 @@ class FakePlatform : public Platform {
     std::string written;  // device output
     bool read_only = false;
     std::optional<Condition> unlistable;  // why listing it fails
-    Lock lock = Lock::kNone;  // another process's
+    Lock lock = Lock::kNone;              // another process's
     bool unlockable = false;
     bool block_device = false;   // a kFile that ReadFileStart reports as a block device
     Handle held_by = kNoHandle;  // the open whose HoldWriteLock holds it
