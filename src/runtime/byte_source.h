@@ -7,6 +7,8 @@
 #define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
@@ -52,12 +54,34 @@ inline void PutBack(FileChannel& channel) {
   --channel.position;
 }
 
-// Bytes fetched from the operating system that no take has delivered yet:
-// the buffer's from the position on, those from a 0x1A on included. Read
-// only by the dry run, to find where a scan stopped.
-inline std::size_t UnreadFetchedBytes(const FileChannel& channel) {
-  return channel.count - channel.position;
+// Sees what is read on a channel: its open, then each block whole, just
+// before a refill replaces it (its reader has taken every data byte of it
+// by then). The dry run tells lines and records by it; a run has none, so
+// its reads pay one test per block.
+class ReadWatch {
+ public:
+  virtual void Opened(const FileChannel& channel) = 0;
+  virtual void Replaced(const FileChannel& channel, std::string_view block) = 0;
+
+ protected:
+  ~ReadWatch() = default;
+};
+
+// What the buffer holds that a take has delivered: with the blocks a watch
+// was shown, every byte taken from the channel so far.
+inline std::string_view TakenOfBuffer(const FileChannel& channel) {
+  return {channel.buffer.data(), channel.position};
 }
+// What the buffer holds of what was read, those from a 0x1A on included.
+inline std::string_view FetchedOfBuffer(const FileChannel& channel) {
+  return {channel.buffer.data(), channel.count};
+}
+
+// Shows `see` the bytes of a disk file after the 0x1A that ended its data:
+// the rest of the buffer, then the rest of the file, read on the channel's
+// handle. A failed read ends them; nothing is raised. Shows nothing on a
+// character device, whose data a 0x1A does not end, or when no 0x1A did.
+void ReadPastDataEnd(FileChannel& channel, const std::function<void(std::string_view)>& see);
 
 // True when no byte of data remains on the channel; consumes nothing.
 inline bool InputAtEnd(FileChannel& channel, CallSite site = CallSite()) {
