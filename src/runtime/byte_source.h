@@ -83,11 +83,6 @@ inline std::string_view FetchedOfBuffer(const FileChannel& channel) {
 // character device, whose data a 0x1A does not end, or when no 0x1A did.
 void ReadPastDataEnd(FileChannel& channel, const std::function<void(std::string_view)>& see);
 
-// True when no byte of data remains on the channel; consumes nothing.
-inline bool InputAtEnd(FileChannel& channel, CallSite site = CallSite()) {
-  return channel.position >= channel.limit && !FillBuffer(channel, site);
-}
-
 }  // namespace brindlex
 
 #endif  // BRINDLEX_RUNTIME_BYTE_SOURCE_H_
