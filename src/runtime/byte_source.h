@@ -29,6 +29,58 @@ class BlockObserver {
   ~BlockObserver() = default;
 };
 
+// The block in a channel's buffer as a reader that reads in place sees it:
+// offsets from the block's first byte, the data of the block up to end(),
+// the next byte to take at next(); the reader says what it took. The one
+// who reads so must be the only one to take bytes from the channel.
+class InputBlock {
+ public:
+  explicit InputBlock(FileChannel& channel) : channel_(channel) {}
+
+  // The block's bytes; the marks of a reader are made from them.
+  const char* bytes() const { return channel_.buffer.data(); }
+  // The size of the buffer: 512 bytes, 1 on a character device.
+  std::size_t capacity() const { return channel_.buffer.size(); }
+  bool character_device() const { return channel_.character_device; }
+
+  // Where the data of the block end (at a 0x1A, or where the read ended).
+  std::size_t end() const { return channel_.limit; }
+  // The offset of the next byte to take.
+  std::size_t next() const { return channel_.position; }
+  // No data byte is left to take in the block.
+  bool Exhausted() const { return channel_.position >= channel_.limit; }
+  // The data bytes not yet taken.
+  std::string_view Untaken() const {
+    return {channel_.buffer.data() + channel_.position, channel_.limit - channel_.position};
+  }
+  // The byte at the offset, the next one, the last data byte of the block.
+  // REQUIRES: a data byte stands there.
+  char At(std::size_t at) const { return channel_.buffer[at]; }
+  char NextByte() const { return channel_.buffer[channel_.position]; }
+  char LastByte() const { return channel_.buffer[channel_.limit - 1]; }
+  // A data byte of the block follows the one at the offset.
+  bool HasByteAfter(std::size_t at) const { return at + 1 < channel_.limit; }
+
+  // Takes every byte before the offset, which is at or after next() and at
+  // or before end().
+  void TakeTo(std::size_t at) { channel_.position = at; }
+  void TakeNext() { ++channel_.position; }
+  void TakeRest() { channel_.position = channel_.limit; }
+  // Takes the next byte, a character device's 0x1A, as the end of the data.
+  void TakeAsDataEnd() {
+    channel_.limit = ++channel_.position;
+    channel_.end_met = true;
+  }
+
+  // A 0x1A ended the data before the end of what was read into the block.
+  bool DataEndInside() const { return channel_.limit < channel_.count; }
+  // Refills the exhausted block, the observer shown it (FillBuffer).
+  inline bool Refill(BlockObserver& observer, const CallSite& site);
+
+ private:
+  FileChannel& channel_;
+};
+
 // Refills an empty buffer and reports whether a data byte is now at the
 // position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
 // a lock conflict, 57 on a character device) at the site when a read is
@@ -37,6 +89,10 @@ bool FillBuffer(FileChannel& channel, CallSite site);
 // The same, with the observer shown the block; the site is read only when a
 // read is refused.
 bool FillBuffer(FileChannel& channel, BlockObserver& observer, const CallSite& site);
+
+inline bool InputBlock::Refill(BlockObserver& observer, const CallSite& site) {
+  return FillBuffer(channel_, observer, site);
+}
 
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
