@@ -29,6 +29,15 @@ class BlockObserver {
   ~BlockObserver() = default;
 };
 
+// Refills an empty buffer and reports whether a data byte is now at the
+// position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
+// a lock conflict, 57 on a character device) at the site when a read is
+// refused; so does every operation below that may refill the buffer.
+bool FillBuffer(FileChannel& channel, CallSite site);
+// The same, with the observer shown the block; the site is read only when a
+// read is refused.
+bool FillBuffer(FileChannel& channel, BlockObserver& observer, const CallSite& site);
+
 // The block in a channel's buffer as a reader that reads in place sees it:
 // offsets from the block's first byte, the data of the block up to end(),
 // the next byte to take at next(); the reader says what it took. The one
@@ -75,24 +84,13 @@ class InputBlock {
   // A 0x1A ended the data before the end of what was read into the block.
   bool DataEndInside() const { return channel_.limit < channel_.count; }
   // Refills the exhausted block, the observer shown it (FillBuffer).
-  inline bool Refill(BlockObserver& observer, const CallSite& site);
+  bool Refill(BlockObserver& observer, const CallSite& site) {
+    return FillBuffer(channel_, observer, site);
+  }
 
  private:
   FileChannel& channel_;
 };
-
-// Refills an empty buffer and reports whether a data byte is now at the
-// position; sets end_met at the physical end or at a 0x1A. Raises 75 (70 for
-// a lock conflict, 57 on a character device) at the site when a read is
-// refused; so does every operation below that may refill the buffer.
-bool FillBuffer(FileChannel& channel, CallSite site);
-// The same, with the observer shown the block; the site is read only when a
-// read is refused.
-bool FillBuffer(FileChannel& channel, BlockObserver& observer, const CallSite& site);
-
-inline bool InputBlock::Refill(BlockObserver& observer, const CallSite& site) {
-  return FillBuffer(channel_, observer, site);
-}
 
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
