@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "app/board_warnings.h"
 #include "app/line_replay.h"
@@ -16,7 +14,6 @@
 #include "config/settings.h"
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
-#include "log/line_reader.h"
 #include "log/separator_search.h"
 #include "report/report_check.h"
 #include "report/report_file.h"
