@@ -18,6 +18,7 @@
 #include "report/report_check.h"
 #include "report/report_file.h"
 #include "runtime/byte_source.h"
+#include "runtime/call_site.h"
 #include "runtime/channels.h"
 #include "runtime/program_end.h"
 #include "runtime/recent_callers.h"
@@ -29,6 +30,14 @@ namespace {
 constexpr int kInputChannel = 1;
 // The exit status of a check that found nothing wrong but warned.
 constexpr int kWarningExitStatus = 1;
+
+// The error locations of the dry run's own steps that may raise (the close
+// of its channels, its normal end and its error end): the sites those calls
+// first had in this file, kept wherever they stand now, so that moving the
+// code moves no error location.
+constexpr CallSite kCloseSite{"src/app/check_run.cc", 451};
+constexpr CallSite kNormalEndSite{"src/app/check_run.cc", 470};
+constexpr CallSite kErrorEndSite{"src/app/check_run.cc", 477};
 
 enum class Stage { kSettings, kLogOpen, kReport, kScan, kEnd };
 
@@ -387,7 +396,7 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, DryRun& dry) {
     WriteReport(run, *run.channels.Find(kReportChannel), dry.settings.Title.view(), dry.callers);
   }
   dry.progress.stage = Stage::kEnd;
-  CloseAllChannels(run);
+  CloseAllChannels(run, kCloseSite);
   if (dry.mode == CheckMode::kPreview) ShowPreview(run.os, dry.preview);
 }
 
@@ -400,14 +409,14 @@ int RunCheck(platform::Platform& os, CheckMode mode) {
       os,
       [&](RunContext& run, ConsoleOutput& console) {
         CheckSteps(run, console, dry);
-        const int status = NormalEnd(run);
+        const int status = NormalEnd(run, kNormalEndSite);
         return status == kNormalExitStatus && !dry.warnings.empty() ? kWarningExitStatus : status;
       },
       [&](RunContext& run, const StartState& start, const RunTimeError& error) {
         const std::string where = WhereItFailed(run, dry, error);
         StartState never_waiting = start;
         never_waiting.stdin_redirected = true;
-        const int status = ErrorEnd(run, never_waiting, error);
+        const int status = ErrorEnd(run, never_waiting, error, kErrorEndSite);
         os.WriteStandardOutput(where + "\r\n");
         // What was found before the failure may explain it (a byte-order
         // mark in the log's name).
