@@ -35,9 +35,9 @@ constexpr int kWarningExitStatus = 1;
 // of its channels, its normal end and its error end): the sites those calls
 // first had in this file, kept wherever they stand now, so that moving the
 // code moves no error location.
-constexpr CallSite kCloseSite{"src/app/check_run.cc", 451};
-constexpr CallSite kNormalEndSite{"src/app/check_run.cc", 470};
-constexpr CallSite kErrorEndSite{"src/app/check_run.cc", 477};
+constexpr CallSite kCloseSite{"src/app/check_run.cc", 454};
+constexpr CallSite kNormalEndSite{"src/app/check_run.cc", 473};
+constexpr CallSite kErrorEndSite{"src/app/check_run.cc", 480};
 
 enum class Stage { kSettings, kLogOpen, kReport, kScan, kEnd };
 
@@ -104,6 +104,9 @@ std::string GuardHint(ReportGuard guard) {
              std::string(kMarker) +
              "\"); the first two lines of brindlex.dat, the caller log and the report, may be "
              "swapped. A run never writes over it.";
+    case ReportGuard::kBlockDevice:
+      return "\r\nHint: it is a block device, a disk or a part of one; a run never writes over "
+             "one.";
   }
   return "";
 }
@@ -306,9 +309,9 @@ FileChannel& StepsToScanEnd(RunContext& run, ConsoleOutput& console, DryRun& dry
         progress.stage = Stage::kLogOpen;
         SettingsWarnings(read, dry.warnings);
       },
-      [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
+      [&](RunContext& in, std::string_view report_file, CallSite site, const ReportChecks& guard) {
         progress.stage = Stage::kReport;
-        dry.report = CheckReport(in, report_file, site, guard);
+        dry.report = CheckReport(in, report_file, site, guard.before_open);
         if (dry.mode != CheckMode::kPreview) return;
         OpenHeldOutput(in,
                        {kReportChannel, dry.report.dos_path,
