@@ -18,7 +18,7 @@ include(GNUInstallDirs)
 # systemd reads system units from /usr/lib/systemd/system and /usr/local/lib/systemd/system,
 # so the default is under the prefix installed to; a distribution passes its own folder.
 set(BRINDLEX_SYSTEMD_UNITDIR "lib/systemd/system"
-    CACHE PATH "Where the systemd units are installed (relative: under the install prefix)")
+    CACHE STRING "Where the systemd units are installed (relative: under the install prefix)")
 
 string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 

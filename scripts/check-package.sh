@@ -102,9 +102,9 @@ cat "$work/lintian.txt"
 # Lines of tags look like "X: brindlex[ source]: TAG [detail]"; lintian's notes on itself
 # (running as root) and the explanations (N:) are not tags.
 unexpected=0
-while read -r severity package tag; do
+while read -r severity _ tag; do
   case $severity in E: | W: | I: | P: | X: | O: | C:) ;; *) continue ;; esac
-  [ "$package" = source: ] && read -r _ tag <<<"$tag"
+  tag=${tag#source: }
   accepted=no
   for entry in "${accepted_tags[@]}"; do
     [[ $tag == "$entry"* ]] && accepted=yes
@@ -162,7 +162,8 @@ fi
 file "$brindlex" | grep -q ', stripped' && pass "binary is stripped" || fail "$(file "$brindlex")"
 # Its debugging symbols are in the -dbgsym package, under the program's build id.
 build_id=$(readelf -n "$brindlex" | sed -n 's/^ *Build ID: \([0-9a-f]*\)$/\1/p')
-dpkg-deb --contents "$dbgsym" | grep -qF "./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" &&
+dpkg-deb --contents "$dbgsym" >"$work/dbgsym.txt"
+grep -qF "./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" "$work/dbgsym.txt" &&
   pass "brindlex-dbgsym holds the symbols of build id $build_id" ||
   fail "brindlex-dbgsym has no /usr/lib/debug/.build-id file for build id $build_id"
 # The hardening of the packaged program: a position-independent executable, read-only
@@ -222,6 +223,9 @@ for place in /usr/bin/brindlex-event /usr/share/doc/brindlex/examples/board "$un
     fail "manual page does not name $place"
 done
 local_root=$work/local
+# The packages are built: the build folder's units go under the prefix now, as they do by
+# default.
+cmake -DBRINDLEX_SYSTEMD_UNITDIR:STRING=lib/systemd/system "$objdir" >/dev/null
 DESTDIR=$local_root cmake --install "$objdir" --prefix /usr/local >/dev/null
 groff -man -Tascii -P-c -P-b -P-u "$local_root/usr/local/share/man/man1/brindlex.1" >"$work/local.txt" 2>/dev/null
 # The places of the installation (PATH=/usr/bin:/bin, cron's, is not one).
