@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The installation's layout (GNUInstallDirs), for `cmake --install` and for a
 # distribution's package (debian/ builds the Debian one from these rules):
-#   bin/              the program and the event script (brindlex-event)
-#   share/man/man1/   brindlex(1), and brindlex-event(1) that links to it
+#   bin/                       the program and the event script (brindlex-event)
+#   share/man/man1/            brindlex(1), and brindlex-event(1) that links to it
 #   BRINDLEX_SYSTEMD_UNITDIR   brindlex@.service and brindlex@.timer (not enabled)
 #   share/doc/brindlex/examples/board/   the example board
 # The manual page and the units name the places of the installation, so they are made when
@@ -12,13 +12,6 @@
 #
 # The manual page shows PROJECT_VERSION and the release's date, SOURCE_DATE_EPOCH when it
 # is set (a package build sets it from its changelog), else today.
-
-include(GNUInstallDirs)
-
-# systemd reads system units from /usr/lib/systemd/system and /usr/local/lib/systemd/system,
-# so the default is under the prefix installed to; a distribution passes its own folder.
-set(BRINDLEX_SYSTEMD_UNITDIR "lib/systemd/system"
-    CACHE STRING "Where the systemd units are installed (relative: under the install prefix)")
 
 string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 
