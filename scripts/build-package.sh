@@ -48,7 +48,8 @@ tar -xzf "$tarball" -C "$out"
 options=(-us -uc -J"$(nproc)")
 if [ "$arch" != "$build_arch" ]; then
   options+=(--host-arch "$arch" --build-profiles=cross,nocheck)
-  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
+  [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] ||
+    export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
 fi
 (cd "$out/brindlex-$version" && dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1 ||
   { tail -60 "$out/build.log"; echo "build-package: dpkg-buildpackage failed ($out/build.log)" >&2; exit 1; }
