@@ -33,7 +33,7 @@ build_deb() {
   orig=$(ls "$out"/brindlex_*.orig.tar.gz 2>/dev/null | head -1) || true
   changes=$(ls "$out"/brindlex_*_"$arch".changes 2>/dev/null | head -1) || true
   if [ "$out" = "$top/build/deb-$arch" ] && [ -n "$orig" ] && [ -n "$changes" ] &&
-     [ "$(git -c safe.directory='*' get-tar-commit-id <"$orig")" = "$commit" ]; then
+     [ "$(gzip -dc "$orig" | git -c safe.directory='*' get-tar-commit-id)" = "$commit" ]; then
     echo "the packages in $out are of $commit: not built again"
   else
     (cd "$top" && scripts/build-package.sh "$arch" "$out" "$commit") || return 1
