@@ -47,7 +47,7 @@ tar -xzf "$tarball" -C "$out"
 
 options=(-us -uc -J"$(nproc)")
 if [ "$arch" != "$build_arch" ]; then
-  options+=(--host-arch "$arch" --build-profiles=cross,nocheck)
+  options+=(--host-arch "$arch" "--build-profiles=cross,nocheck")
   [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] ||
     export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
 fi

@@ -30,14 +30,13 @@ top=$PWD
 # reuses build/deb-ARCH when it holds this commit's packages.
 build_deb() {
   local arch=$1 out=$2 orig changes
-  orig=$(ls "$out"/brindlex_*.orig.tar.gz 2>/dev/null | head -1) || true
-  changes=$(ls "$out"/brindlex_*_"$arch".changes 2>/dev/null | head -1) || true
-  if [ "$out" = "$top/build/deb-$arch" ] && [ -n "$orig" ] && [ -n "$changes" ] &&
-     [ "$(gzip -dc "$orig" | git -c safe.directory='*' get-tar-commit-id)" = "$commit" ]; then
+  orig=("$out"/brindlex_*.orig.tar.gz)
+  changes=("$out"/brindlex_*_"$arch".changes)
+  if [ "$out" = "$top/build/deb-$arch" ] && [ -f "${orig[0]}" ] && [ -f "${changes[0]}" ] &&
+     [ "$(gzip -dc "${orig[0]}" | git -c safe.directory='*' get-tar-commit-id)" = "$commit" ]; then
     echo "the packages in $out are of $commit: not built again"
   else
     (cd "$top" && scripts/build-package.sh "$arch" "$out" "$commit") || return 1
-    changes=$(ls "$out"/brindlex_*_"$arch".changes)
   fi
   mkdir -p "$out/program"
   dpkg-deb --fsys-tarfile "$out"/brindlex_*_"$arch".deb | tar -x -C "$out/program" ./usr/bin/brindlex ||
@@ -59,6 +58,7 @@ build_armhf() { build_deb armhf "$1"; }
 
 # The Windows program (mingw-w64), and its package when the build makes one with CPack.
 build_windows() {
+  export SOURCE_DATE_EPOCH=$windows_date
   cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF || return 1
   cmake --build "$1" --target brindlex || return 1
@@ -70,10 +70,9 @@ build_windows() {
 }
 
 commit=$(git -c safe.directory='*' rev-parse --verify "${1:-HEAD}^{commit}")
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -c safe.directory='*' log -1 --format=%ct "$commit")
-fi
-export SOURCE_DATE_EPOCH
+# The Windows build's date; the packages' is their changelog's, as check-package.sh's were.
+windows_date=${SOURCE_DATE_EPOCH:-$(git -c safe.directory='*' log -1 --format=%ct "$commit")}
+unset SOURCE_DATE_EPOCH
 if [ -n "$(git -c safe.directory='*' status --porcelain --untracked-files=no)" ]; then
   echo "check-reproducible: the checkout has uncommitted changes; building $commit without them"
 fi
@@ -146,7 +145,7 @@ compare_error_lines() {
 }
 
 for builder in "${builders[@]}"; do
-  echo "== $builder, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, commit $commit"
+  echo "== $builder, commit $commit"
   first_build=$first/build/reproducible
   second_build=$work/the/build-of-the-second
   options=${DEB_BUILD_OPTIONS:-nocheck}

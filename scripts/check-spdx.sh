@@ -40,7 +40,8 @@ expected_line() {
     *.cc | *.h) echo "// $identifier" ;;
     *.sh | *.pl | *.pm | *.py | *.cmake | */CMakeLists.txt | CMakeLists.txt | .ci/run | .clang-format | \
       .clang-tidy | .gitignore | */.gitignore | .gitattributes | *.service | *.timer | *.service.in | \
-      *.timer.in | debian/control | debian/docs | debian/tests/control | debian/upstream/metadata)
+      *.timer.in | debian/control | debian/docs | debian/tests/control | debian/upstream/metadata | \
+      debian/watch)
       echo "# $identifier" ;;
     *.[1-9].in | *.[1-9]) echo ".\\\" $identifier" ;;
     *.cmd | *.bat) echo "@rem $identifier" ;;
