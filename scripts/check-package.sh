@@ -89,9 +89,8 @@ accepted_tags=(
   "hardening-no-fortify-functions [usr/bin/brindlex]"
   # The package is upstream's own, not an upload that closes a request for packaging.
   "initial-upload-closes-no-bugs"
-  # The project has no public home yet, so nothing to watch, no home page, no bug
-  # tracker and no repository to name.
-  "debian-watch-file-is-missing"
+  # The project has no public home yet, so no home page, no bug tracker and no repository
+  # to name (debian/watch says so too).
   "no-homepage-field"
   "upstream-metadata-missing-bug-tracking"
   "upstream-metadata-missing-repository"
