@@ -21,8 +21,9 @@ version=$("${git[@]}" show "$commit:CMakeLists.txt" |
 mkdir -p "$out"
 tarball=$out/brindlex-$version.tar.gz
 # The archive's own pax header holds the commit's id, so the tarball names what it was made
-# from; gzip -n leaves the name and time out of its header.
-"${git[@]}" archive --format=tar --prefix="brindlex-$version/" "$commit" | gzip -9n >"$tarball.new"
+# from; the modes are 0755 and 0644 whatever the git configuration (tar.umask); gzip -n
+# leaves the name and time out of its header.
+"${git[@]}" -c tar.umask=0022 archive --format=tar --prefix="brindlex-$version/" "$commit" | gzip -9n >"$tarball.new"
 mv "$tarball.new" "$tarball"
 (cd "$out" && sha256sum "${tarball##*/}" | tee "${tarball##*/}.sha256")
 echo "$tarball"
