@@ -78,9 +78,35 @@ std::string WholeReportFault(std::string_view bytes) {
   return "";
 }
 
+// The bytes of standard input, up to the limit and one more.
+platform::Condition ReadStandardInput(platform::Platform& os, std::string* bytes) {
+  platform::OpenedFile input;
+  const platform::Condition opened =
+      os.OpenStandardStream(platform::StandardStream::kInput, &input);
+  if (opened != platform::Condition::kOk) return opened;
+  char block[65536];
+  platform::ReadResult read;
+  while (bytes->size() <= kLongestReport) {
+    read = os.Read(input.handle, block);
+    if (read.condition != platform::Condition::kOk || read.got == 0) break;
+    bytes->append(block, read.got);
+  }
+  os.Close(input.handle);
+  return read.condition;
+}
+
 int RunWholeReportCheck(platform::Platform& os, const std::string& host_path) {
   platform::FileStart start;
-  const platform::Condition read = os.ReadFileStart(host_path, kLongestReport + 1, &start);
+  const bool standard_input = host_path == "-";
+  platform::Condition read = platform::Condition::kOk;
+  if (standard_input) {
+    // Redirected from a file that the caller made: a disk file whatever the
+    // handle says.
+    start.regular = true;
+    read = ReadStandardInput(os, &start.bytes);
+  } else {
+    read = os.ReadFileStart(host_path, kLongestReport + 1, &start);
+  }
   std::string fault;
   if (read != platform::Condition::kOk) {
     fault = "it cannot be read: " + ReadRefusal(read);
@@ -93,8 +119,8 @@ int RunWholeReportCheck(platform::Platform& os, const std::string& host_path) {
   }
   if (fault.empty()) return 0;
   const std::string_view line_end = os.Conventions().line_end;
-  os.WriteStandardError("brindlex: " + host_path + " is not a whole report: " + fault + "." +
-                        std::string(line_end));
+  os.WriteStandardError("brindlex: " + (standard_input ? "standard input" : host_path) +
+                        " is not a whole report: " + fault + "." + std::string(line_end));
   return 1;
 }
 

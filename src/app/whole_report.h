@@ -18,9 +18,9 @@ namespace brindlex {
 // fails it, even where the cut falls at the end of a line.
 std::string WholeReportFault(std::string_view bytes);
 
-// Looks at the file that the host path names, without changing it: exit
-// status 0 when it is a regular file that holds a whole report; 1 when not,
-// with one line on standard error that says why.
+// Looks at the file that the host path names, without changing it, or reads
+// standard input for "-": exit status 0 when it is a regular file that holds
+// a whole report; 1 when not, with one line on standard error that says why.
 int RunWholeReportCheck(platform::Platform& os, const std::string& host_path);
 
 }  // namespace brindlex

@@ -89,6 +89,17 @@ TEST(WholeReportTest, TheExitStatusAnswers) {
     EXPECT_EQ(os.StandardOutput(), "") << c.path;
     EXPECT_EQ(os.OpenHandleCount(), 0) << c.path;
   }
+  // "-": standard input, redirected from the file.
+  for (const auto& [input, status] : {std::pair{Report(2, 2), 0}, std::pair{Report(2, 1), 1}}) {
+    platform::FakePlatform os;
+    os.SetStandardInput(input);
+    EXPECT_EQ(RunWholeReportCheck(os, "-"), status);
+    EXPECT_EQ(os.StandardError(), status == 0 ? ""
+                                              : "brindlex: standard input is not a whole report: "
+                                                "its title line counts 2 callers, but it holds 1 "
+                                                "lines between its rule lines.\n");
+    EXPECT_EQ(os.OpenHandleCount(), 0);
+  }
 }
 
 }  // namespace
