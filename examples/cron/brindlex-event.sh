@@ -176,7 +176,7 @@ if [ "$status" -ne 0 ]; then
     *"Input past end of file in module "* | *"Illegal function call in module "*)
       sleep 2
       run
-      try=", on the second try (the first met the caller log's end in mid-record)"
+      try=", on the second try, 2 s after the first, in case the board was still writing the log's last record"
       ;;
   esac
 fi
@@ -251,7 +251,7 @@ fi
 warnings=$(printf '%s\n' "$check" | LC_ALL=C grep '^Warning: ')
 if [ "$check_status" -eq 1 ] && printf '%s\n' "$check" | LC_ALL=C grep -q '^Kept: *0 entries' &&
   [ "${BRINDLEX_PUBLISH_EMPTY:-}" != yes ]; then
-  printf '%s\n' "$warnings" | show >&2
+  [ -n "$warnings" ] && printf '%s\n' "$warnings" | show >&2
   say "brindlex wrote $report, but brindlex --check in $board warns and keeps no caller, so" \
     "nothing was published and the last good copy stays: mend what the warnings name, or set" \
     "BRINDLEX_PUBLISH_EMPTY=yes to publish the empty list"
@@ -282,7 +282,7 @@ if ! { chmod "$mode" "$copy" && mv -f "$copy" "$published"; }; then
   not_published "the copy could not be renamed into place"
 fi
 if [ "$check_status" -eq 1 ]; then
-  printf '%s\n' "$warnings" | show >&2
+  [ -n "$warnings" ] && printf '%s\n' "$warnings" | show >&2
   say "brindlex --check in $board warns; the report was published: mend what the warnings name"
   exit 1
 fi

@@ -127,7 +127,7 @@ for /f "usebackq tokens=1-5" %%A in ("%console%") do (
 if not defined again goto ran
 ping -n 3 127.0.0.1 >NUL
 call :run
-set "try=, on the second try, after the first met the caller log's end in mid-record"
+set "try=, on the second try, 2 s after the first, in case the board was still writing the log's last record"
 :ran
 if not "%status%"=="0" goto failed
 set "done_status=0"
