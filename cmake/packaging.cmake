@@ -95,15 +95,13 @@ install(CODE "
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:brindlex>\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
-# The Linux event script, for cron, a systemd timer or a board's event.
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/cron/brindlex-event.sh
-        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME brindlex-event)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${_compressed}/changelog.gz
               ${_compressed}/README.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${_file_permissions})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILE_PERMISSIONS ${_file_permissions} DIRECTORY_PERMISSIONS ${_dir_permissions})
-# The manual page and the units, for the prefix being installed to.
+# The manual page, the units and the event script (for cron, a systemd timer or a board's
+# event), for the prefix being installed to.
 install(CODE "
   set(BRINDLEX_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
   set(BRINDLEX_WORK_DIR \"${_staging}/installed\")

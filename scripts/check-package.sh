@@ -243,6 +243,7 @@ else
   cat "$work/verify.txt"
   fail "systemd-analyze verify $instance.timer"
 fi
+scripts/check-units.sh "$root" || fail "scripts/check-units.sh: the packaged units"
 grep -qxF 'WantedBy=timers.target' "$units/brindlex@.timer" && pass "the timer is for timers.target" ||
   fail "the timer names no WantedBy=timers.target"
 
@@ -302,14 +303,14 @@ echo "== the event script with the packaged binary"
 cron=$event
 published=$work/bulletin.txt
 status=0
-PATH="$bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
+BRINDLEX=$run sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
   status=$?
 [ "$status" -eq 0 ] && [ ! -s "$work/cron.out" ] && cmp -s "$published" "$work/report.expected" &&
   pass "success: silent, exit 0, report published" ||
   { cat "$work/cron.out"; fail "cron example on the good board: exit $status"; }
 rm "$board/brindlex.dat"
 status=0
-PATH="$bin:$PATH" sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
+BRINDLEX=$run sh "$cron" "$board" lastten.txt "$published" >"$work/cron.out" 2>&1 ||
   status=$?
 [ "$status" -eq 255 ] && grep -q 'File not found in module BRINDLEX' "$work/cron.out" &&
   cmp -s "$published" "$work/report.expected" &&
