@@ -293,6 +293,15 @@ bool FakePlatform::WriteStandardError(std::string_view bytes) {
   return true;
 }
 
+HostConventions FakePlatform::Conventions() {
+  return conventions_;
+}
+
+// As on Linux: the shell reads a path back as the bytes it was written in.
+std::optional<std::string> FakePlatform::ShellPath(const std::string& host_path) {
+  return host_path;
+}
+
 void FakePlatform::IgnoreBreak() {
   break_ignored_ = true;
 }

@@ -526,8 +526,8 @@ TEST(CronExampleEndToEnd, AnyNameIsANameOnly) {
 // As root the script runs only where root alone can change what it reads
 // and writes; the board's own user runs it there all the same. Shown as root
 // (CI's user), with files that another uid owns.
-TEST(CronExampleEndToEnd, RefusesRootWhereAnotherUserCanChangeTheBoard) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another user";
+TEST(CronExampleAsRoot, RefusesWhereAnotherUserCanChangeTheBoard) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: giving files to another user needs root";
   constexpr const char* kUser = "4242";
   const auto mode = [](const std::string& path, int bits) {
     fs::permissions(path, static_cast<fs::perms>(bits));
