@@ -331,17 +331,11 @@ TEST(CronExampleEndToEnd, PublishesOnlyAWholeReport) {
     fs::create_directory(dir / "shelf");
     std::string dos = "C:" + fs::canonical(board).string();
     for (char& k : dos) k = k == '/' ? '\\' : static_cast<char>(std::toupper(k));
-    const std::pair<std::string, std::string> words[] = {{"REAL", fs::canonical(board).string()},
-                                                         {"BOARD", board},
-                                                         {"DIR", dir.path()},
-                                                         {"DOS", dos}};
-    const auto filled = [&](std::string text) {
-      for (const auto& [word, value] : words) {
-        for (std::size_t at; (at = text.find(word)) != std::string::npos;) {
-          text.replace(at, word.size(), value);
-        }
-      }
-      return text;
+    const auto filled = [&](const std::string& text) {
+      return WithWords(text, {{"REAL", fs::canonical(board).string()},
+                              {"BOARD", board},
+                              {"DIR", dir.path()},
+                              {"DOS", dos}});
     };
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) arguments.push_back(filled(argument));
@@ -593,8 +587,7 @@ TEST(CronExampleAsRoot, RefusesWhereAnotherUserCanChangeTheBoard) {
       EXPECT_EQ(ReadFileBytes(published), ReadFileBytes(board + "/lastten.txt")) << c.name;
       continue;
     }
-    std::string why = c.why;
-    why.replace(why.find("DIR"), 3, real);
+    const std::string why = WithWords(c.why, {{"DIR", real}});
     EXPECT_EQ(result.exit_status, 1) << c.name;
     EXPECT_EQ(result.output,
               "brindlex-event.sh: refusing to run as root: " + why +

@@ -399,14 +399,9 @@ TEST(WindowsEventScript, PublishesOnlyAWholeReport) {
     fs::create_directory(Path(dir / "shelf"));
     std::string dos = Backslashed(dir / "BOARD");
     for (char& k : dos) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
-    const std::pair<std::string, std::string> words[] = {
-        {"BOARD", Backslashed(dir / "board")}, {"DOS", dos}, {"DIR", Backslashed(dir.path())}};
-    std::string message = c.message;
-    for (const auto& [word, value] : words) {
-      for (std::size_t at; (at = message.find(word)) != std::string::npos;) {
-        message.replace(at, word.size(), value);
-      }
-    }
+    const std::string message = WithWords(
+        c.message,
+        {{"BOARD", Backslashed(dir / "board")}, {"DOS", dos}, {"DIR", Backslashed(dir.path())}});
     // Held as the script holds it: open, and shared with no one.
     HANDLE lock = INVALID_HANDLE_VALUE;
     if (c.locked) {
