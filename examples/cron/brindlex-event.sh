@@ -273,9 +273,9 @@ copy=$(mktemp "${published_dir:-}/.brindlex.XXXXXX" 2>/dev/null) ||
 cat "$report" >"$copy" 2>/dev/null || not_published "the copy could not be written (a full disk?)"
 if ! fault=$("$program" --whole-report "$copy" 2>&1); then
   fault=${fault#*is not a whole report: }
-  not_published "its copy was not a whole report (${fault%.}), since another program may" \
-    "have been writing it meanwhile (a run outside this script); the last good copy stays," \
-    "and the next run publishes again"
+  not_published "its copy was not a whole report (${fault%.}): a run outside this script may" \
+    "have been rewriting the report, or it is no report of this program's; the last good" \
+    "copy stays, and the next run publishes again"
 fi
 mode=$(printf '%o' $((0666 & ~0$(umask))))
 if ! { chmod "$mode" "$copy" && mv -f "$copy" "$published"; }; then

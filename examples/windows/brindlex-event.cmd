@@ -279,7 +279,7 @@ set "fault= ?."
 for /f "usebackq tokens=2,* delims=:" %%A in ("%verdict%") do set "fault=%%B"
 set "fault=%fault:~1,-1%"
 del "%copy%" >NUL 2>&1
-for %%R in ("%report%") do for %%P in ("%published%") do echo brindlex wrote %%~R, but it could not be published as %%~P: its copy was not a whole report (%fault%), since another program may have been writing it meanwhile (a run outside this script); the last good copy stays, and the next run publishes again
+for %%R in ("%report%") do for %%P in ("%published%") do echo brindlex wrote %%~R, but it could not be published as %%~P: its copy was not a whole report (%fault%): a run outside this script may have been rewriting the report, or it is no report of this program's; the last good copy stays, and the next run publishes again
 exit /b 0
 
 :move_failed

@@ -298,8 +298,9 @@ TEST(CronExampleEndToEnd, PublishesOnlyAWholeReport) {
        1,
        "brindlex wrote REAL/LASTCALL.TXT, but it could not be published as DIR/published.txt: "
        "its copy was not a whole report (it does not end with the rule line and its CR LF, as a "
-       "report cut short does), since another program may have been writing it meanwhile (a run "
-       "outside this script); the last good copy stays, and the next run publishes again\n",
+       "report cut short does): a run outside this script may have been rewriting the report, or "
+       "it is no report of this program's; the last good copy stays, and the next run publishes "
+       "again\n",
        false},
       {"a record finished before the second try",
        settings,
