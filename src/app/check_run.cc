@@ -182,6 +182,9 @@ std::string GuardHint(ReportGuard guard) {
              std::string(kMarker) +
              "\"); the first two lines of brindlex.dat, the caller log and the report, may be "
              "swapped. A run never writes over it.";
+    case ReportGuard::kBlockDevice:
+      return "\r\nHint: it is a block device, a disk or a part of one; a run never writes over "
+             "one.";
   }
   return "";
 }
@@ -370,9 +373,9 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
         progress.stage = Stage::kLogOpen;
         SettingsWarnings(read, warnings);
       },
-      [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
+      [&](RunContext& in, std::string_view report_file, CallSite site, const ReportChecks& guard) {
         progress.stage = Stage::kReport;
-        report = CheckReport(in, report_file, site, guard);
+        report = CheckReport(in, report_file, site, guard.before_open);
         if (mode == CheckMode::kPreview) OpenPreviewChannel(in, report, site);
       },
       [&](ReportGuard found) { progress.guard = found; }};
