@@ -44,7 +44,7 @@ function(brindlex_windows_texts source_dir output_dir)
   find_program(BRINDLEX_GROFF groff REQUIRED)
   brindlex_manual(windows ${source_dir}/docs/brindlex.1.in ${output_dir}/brindlex.1)
   execute_process(
-    COMMAND sh -c "'${BRINDLEX_GROFF}' -man -Tascii -P-c -P-b -P-u \"$1\" | sed 's/$/\\r/'"
+    COMMAND sh -c "'${BRINDLEX_GROFF}' -man -Tascii -P-c -P-b -P-u -P-o \"$1\" | sed 's/$/\\r/'"
             render ${output_dir}/brindlex.1
     OUTPUT_FILE ${output_dir}/brindlex.txt
     RESULT_VARIABLE rendered)

@@ -16,11 +16,9 @@
 string(TIMESTAMP BRINDLEX_RELEASE_DATE "%Y-%m-%d" UTC)
 
 install(TARGETS brindlex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The Linux event script, for cron, a systemd timer or a board's event.
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/cron/brindlex-event.sh
-        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME brindlex-event)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-# The manual page and the units, for the prefix being installed to.
+# The manual page, the units and the event script (for cron, a systemd timer or a board's
+# event, running the installed program by its path), for the prefix being installed to.
 install(CODE "
   set(BRINDLEX_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
   set(BRINDLEX_WORK_DIR \"${PROJECT_BINARY_DIR}/installed\")

@@ -9,8 +9,8 @@
 #
 # Usage: scripts/check-installed.sh [board|event|all] [PROGRAM-DIR EVENT-SCRIPT BOARD]
 #   (default all, /usr/bin /usr/bin/brindlex-event /usr/share/doc/brindlex/examples/board)
-# PROGRAM-DIR holds the brindlex that is run, first on PATH for the event script (another
-# architecture's program behind its emulator, say).
+# PROGRAM-DIR holds the brindlex that is run, which the event script is given through
+# BRINDLEX (another architecture's program behind its emulator, say).
 # "check && pass || fail" is meant: pass only echoes, so it never fails.
 # shellcheck disable=SC2015
 set -euo pipefail
@@ -78,14 +78,14 @@ if [ "$part" != board ]; then
   echo "== the event script"
   published=$work/bulletin.txt
   status=0
-  PATH="$bin:$PATH" sh "$event" "$board" lastten.txt "$published" >"$work/event.out" 2>&1 ||
+  BRINDLEX="$bin/brindlex" sh "$event" "$board" lastten.txt "$published" >"$work/event.out" 2>&1 ||
     status=$?
   [ "$status" -eq 0 ] && [ ! -s "$work/event.out" ] && cmp -s "$published" "$work/report.expected" &&
     pass "success: silent, exit 0, report published" ||
     { cat "$work/event.out"; fail "event script on the good board: exit $status"; }
   rm "$board/brindlex.dat"
   status=0
-  PATH="$bin:$PATH" sh "$event" "$board" lastten.txt "$published" >"$work/event.out" 2>&1 ||
+  BRINDLEX="$bin/brindlex" sh "$event" "$board" lastten.txt "$published" >"$work/event.out" 2>&1 ||
     status=$?
   [ "$status" -eq 255 ] && grep -q 'File not found in module BRINDLEX' "$work/event.out" &&
     cmp -s "$published" "$work/report.expected" &&

@@ -168,8 +168,10 @@ grep -qF "./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" "$work/
 # The hardening of the packaged program: a position-independent executable, read-only
 # relocations bound at start, and the run-time checks of the stack protector and of the
 # fortified functions compiled in. hardening-check as lintian sees it: fortified functions
-# as above; control-flow protection is not among bookworm's default build flags.
-hardening-check --nofortify --nocfprotection "$brindlex" >"$work/hardening.txt" 2>&1 &&
+# as above; control-flow protection (debian/rules adds it) exists on amd64 alone.
+cf=(--nocfprotection)
+[ "$arch" = amd64 ] && cf=()
+hardening-check --nofortify "${cf[@]}" "$brindlex" >"$work/hardening.txt" 2>&1 &&
   pass "hardening-check: $(tail -n +2 "$work/hardening.txt" | sed 's/^ *//' | paste -sd ';')" ||
   { cat "$work/hardening.txt"; fail "hardening-check"; }
 readelf -h -d -l -W "$brindlex" >"$work/readelf.txt"
@@ -238,33 +240,11 @@ grep -qxF 'ExecStart=/usr/local/bin/brindlex-event %f' "$local_service" &&
   pass "installed under /usr/local, the service runs /usr/local/bin/brindlex-event" ||
   fail "the service installed under /usr/local runs $(grep ExecStart= "$local_service")"
 
-echo "== the systemd units, an instance with its drop-in"
-# The board in /srv/bbs, run as the user bbs: the drop-in brindlex(1) shows, in the place
-# it names, checked with the packaged units in the unpacked root (systemd's own units and a
-# shell beside them).
-instance=brindlex@$(systemd-escape --path /srv/bbs)
-[ "$instance" = brindlex@srv-bbs ] || fail "systemd-escape --path /srv/bbs gives $instance"
-units_root=$work/units
-cp -a "$root" "$units_root"
-mkdir -p "$units_root/bin" "$units_root/etc/systemd/system/$instance.service.d" \
-  "$units_root/usr/lib/systemd/system"
-cp /bin/sh "$units_root/bin/sh"
-for target in /usr/lib/systemd/system/*.target /lib/systemd/system/*.target; do
-  [ -e "$units_root/usr/lib/systemd/system/${target##*/}" ] ||
-    cp "$target" "$units_root/usr/lib/systemd/system/"
-done
-printf '[Service]\nUser=bbs\nGroup=bbs\n' \
-  >"$units_root/etc/systemd/system/$instance.service.d/user.conf"
+echo "== the systemd units, an instance with its drop-ins, and their exposure score"
 grep -qx ' *User=bbs' "$work/brindlex.txt" &&
-  grep -qF "/etc/systemd/system/$instance.service.d" "$work/brindlex.txt" ||
+  grep -qF "/etc/systemd/system/brindlex@srv-bbs.service.d" "$work/brindlex.txt" ||
   fail "the manual does not show the drop-in with User=bbs"
-if systemd-analyze verify --root="$units_root" --man=no "$instance.timer" "$instance.service" \
-  >"$work/verify.txt" 2>&1 && [ ! -s "$work/verify.txt" ]; then
-  pass "systemd-analyze verify $instance.timer $instance.service with User=bbs: silent"
-else
-  cat "$work/verify.txt"
-  fail "systemd-analyze verify $instance.timer"
-fi
+scripts/check-units.sh "$root" || fail "scripts/check-units.sh: the packaged units"
 grep -qxF 'WantedBy=timers.target' "$units/brindlex@.timer" && pass "the timer is for timers.target" ||
   fail "the timer names no WantedBy=timers.target"
 

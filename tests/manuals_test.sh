@@ -24,7 +24,7 @@ for system in linux windows; do
     -DPROJECT_VERSION=1.2.3 -DBRINDLEX_RELEASE_DATE=2026-01-01 -DBRINDLEX_BINDIR=/usr/bin \
     -DBRINDLEX_DOCDIR=/usr/share/doc/brindlex -DBRINDLEX_UNITDIR=/usr/lib/systemd/system \
     -P "$source_dir/cmake/manual.cmake"
-  groff -ww -man -Tascii -P-c -P-b -P-u "$work/$system.1" >"$work/$system.txt" \
+  groff -ww -man -Tascii -P-c -P-b -P-u -P-o "$work/$system.1" >"$work/$system.txt" \
     2>"$work/$system.warnings"
   [ -s "$work/$system.warnings" ] && { cat "$work/$system.warnings"; fail "groff warns ($system)"; }
   grep -nE '@[A-Z_]+@|^\.\\" \[(linux|windows|end)\]$' "$work/$system.1" &&
