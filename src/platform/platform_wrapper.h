@@ -41,6 +41,9 @@ class PlatformWrapper : public Platform {
   std::optional<std::string> ShellPath(const std::string& host_path) override {
     return target_.ShellPath(host_path);
   }
+  std::optional<std::string> ShortName(const std::string& host_path) override {
+    return target_.ShortName(host_path);
+  }
   void IgnoreBreak() override { target_.IgnoreBreak(); }
   void RestoreBreak() override { target_.RestoreBreak(); }
   void WaitForKey() override { target_.WaitForKey(); }
