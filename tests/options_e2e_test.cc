@@ -596,8 +596,9 @@ TEST(OptionsEndToEnd, CheckWarnsAboutSuspiciousBoards) {
   }
 }
 
-// A report of the example board (ASCII and the rule's 0xC4) as callers see
-// it: 0xC4 is U+2500 in UTF-8, and each CR LF the line end given.
+// A report of the example board (ASCII and the rule's 0xC4), or the
+// console's text (0xFE), as callers see it: 0xC4 is U+2500 in UTF-8, 0xFE
+// U+25A0, and each CR LF the line end given.
 std::string AsCallersSeeIt(const std::string& report, const std::string& line_end) {
   std::string text;
   for (std::size_t at = 0; at < report.size(); ++at) {
@@ -606,6 +607,8 @@ std::string AsCallersSeeIt(const std::string& report, const std::string& line_en
       ++at;
     } else if (report[at] == '\xC4') {
       text += "\xE2\x94\x80";
+    } else if (report[at] == '\xFE') {
+      text += "\xE2\x96\xA0";
     } else {
       EXPECT_LT(static_cast<unsigned char>(report[at]), 0x80) << "at " << at;
       text += report[at];
@@ -620,9 +623,35 @@ const std::string kLineEnd = "\r\n";
 const std::string kLineEnd = "\n";
 #endif
 
-// --preview is --check, then the very report a run writes, as UTF-8 with
-// the system's line ends when redirected; it touches nothing, and its exit
-// status is the check's.
+// Whether the bytes are UTF-8 throughout: each character in its shortest
+// form, no surrogate, nothing above U+10FFFF.
+bool IsUtf8(const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > bytes.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// --preview is --check, then the very report a run writes; redirected, all
+// of it is UTF-8 with the system's line ends. It touches nothing, and its
+// exit status is the check's.
 TEST(OptionsEndToEnd, PreviewShowsTheReportARunWrites) {
   TempDir dir;
   CopyExampleBoard(dir);
@@ -635,22 +664,26 @@ TEST(OptionsEndToEnd, PreviewShowsTheReportARunWrites) {
   ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
   const std::string report = ReadFileBytes(dir / "lastten.txt");
   EXPECT_EQ(preview.exit_status, 0);
-  EXPECT_EQ(preview.output, check.output + AsCallersSeeIt(report, kLineEnd));
+  EXPECT_EQ(preview.output, AsCallersSeeIt(check.output + report, kLineEnd));
+  EXPECT_TRUE(IsUtf8(preview.output)) << preview.output;
+  EXPECT_EQ(preview.output.find('\r') == std::string::npos, kLineEnd == "\n");
+  EXPECT_TRUE(check.output.starts_with(kStart)) << "--check's own output stays as it was";
 
   // With a warning: the check's status, then the report all the same.
   WriteFileBytes(dir / "brindlex.dat", "CALLERS.LOG\r\nlastten.txt\r\n\"Night Owl BBS\"\r\n25\r\n");
   const RunResult warned = RunBrindlexWithArguments(dir.path(), {"--preview"});
   EXPECT_EQ(warned.exit_status, 1);
   ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
-  EXPECT_TRUE(warned.output.ends_with("10 callers are kept, not 25.\r\n" +
-                                      AsCallersSeeIt(ReadFileBytes(dir / "lastten.txt"), kLineEnd)))
+  EXPECT_TRUE(warned.output.ends_with(AsCallersSeeIt(
+      "10 callers are kept, not 25.\r\n" + ReadFileBytes(dir / "lastten.txt"), kLineEnd)))
       << warned.output;
 
-  // After an error, no report: the check's account alone.
+  // After an error, no report: the check's account alone, in UTF-8 too.
   WriteFileBytes(dir / "brindlex.dat", "missing.log\r\nlastten.txt\r\nBoard\r\n10\r\n");
   const RunResult failed = RunBrindlexWithArguments(dir.path(), {"--preview"});
   EXPECT_EQ(failed.exit_status, 255);
-  EXPECT_EQ(failed.output, RunBrindlexWithArguments(dir.path(), {"--check"}).output);
+  EXPECT_EQ(failed.output,
+            AsCallersSeeIt(RunBrindlexWithArguments(dir.path(), {"--check"}).output, kLineEnd));
 }
 
 }  // namespace

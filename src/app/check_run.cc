@@ -449,11 +449,13 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
   }
   progress.stage = Stage::kEnd;
   CloseAllChannels(run);
+  // Redirected, the report's own bytes: RunPreview's output makes them UTF-8.
   if (mode == CheckMode::kPreview) {
-    const bool cp437 =
-        !run.os.IsTerminal(platform::StandardStream::kOutput) ? false : run.os.LocaleIsCp437();
+    const bool terminal = run.os.IsTerminal(platform::StandardStream::kOutput);
     run.os.WriteStandardOutput(
-        PreviewText(tap.PreviewBytes(), run.os.Conventions().line_end, cp437));
+        terminal
+            ? PreviewText(tap.PreviewBytes(), run.os.Conventions().line_end, run.os.LocaleIsCp437())
+            : tap.PreviewBytes());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/check_run.h"
 #include "app/program.h"
+#include "app/report_preview.h"
 
 namespace brindlex {
 
@@ -69,7 +70,7 @@ int RunCommand(platform::Platform& os, Command command) {
     case Command::kHelp: os.WriteStandardOutput(kHelpText); return 0;
     case Command::kRefused: os.WriteStandardError(kRefusalText); return kUsageExitStatus;
     case Command::kCheck: return RunCheck(os);
-    case Command::kPreview: return RunCheck(os, CheckMode::kPreview);
+    case Command::kPreview: return RunPreview(os);
     case Command::kRun: break;
   }
   return RunProgram(os);
