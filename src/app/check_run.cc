@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/board_warnings.h"
+#include "app/check_hints.h"
 #include "app/line_replay.h"
 #include "app/program.h"
 #include "app/report_preview.h"
@@ -35,6 +36,7 @@ using platform::Condition;
 using platform::Handle;
 
 constexpr int kInputChannel = 1;
+constexpr std::string_view kSettingsName = "brindlex.dat";
 // The exit status of a check that found nothing wrong but warned.
 constexpr int kWarningExitStatus = 1;
 
@@ -137,6 +139,16 @@ struct Progress {
   std::string log_file;
   std::string report_file;
   ReportGuard guard = ReportGuard::kReport;
+
+  // The name whose open failed, where a failure is an open's.
+  std::string_view FailedName() const {
+    switch (stage) {
+      case Stage::kSettings: return kSettingsName;
+      case Stage::kLogOpen: return log_file;
+      case Stage::kReport: return report_file;
+      default: return {};
+    }
+  }
 };
 
 std::string Quoted(std::string_view text) {
@@ -369,10 +381,14 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
         progress.report_file = read.ReportFile.view();
         progress.stage = Stage::kLogOpen;
         SettingsWarnings(read, warnings);
+        EncodingWarnings(run.os, kSettingsName, ReadFile::kSettings, kSettingsName, warnings);
       },
       [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
         progress.stage = Stage::kReport;
+        EncodingWarnings(in.os, progress.log_file, ReadFile::kCallerLog,
+                         in.channels.Find(kInputChannel)->path, warnings);
         report = CheckReport(in, report_file, site, guard);
+        ReportWarnings(in.os, report, warnings);
         if (mode == CheckMode::kPreview) OpenPreviewChannel(in, report, site);
       },
       [&](ReportGuard found) { progress.guard = found; }};
@@ -444,6 +460,9 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
               callers.Count > 0 ? callers.Slot(callers.Count).view() : "(none kept)");
   LogWarnings(run, log, tap, replay, lines_before_end, warnings);
   for (const std::string& line : warnings.Lines()) ShowFinding(console, "", line);
+  for (const std::string_view name : {settings.LogFile.view(), settings.ReportFile.view()}) {
+    for (const std::string& line : NameHints(run.os, name)) ShowFinding(console, "", line);
+  }
   if (mode == CheckMode::kPreview) {
     WriteReport(run, *run.channels.Find(kReportChannel), settings.Title.view(), callers);
   }
@@ -474,10 +493,16 @@ int RunCheck(platform::Platform& host, CheckMode mode) {
       },
       [&](RunContext& run, const StartState& start, const RunTimeError& error) {
         const std::string where = WhereItFailed(run, os, progress, error);
+        if (progress.stage == Stage::kSettings) {
+          EncodingWarnings(os, kSettingsName, ReadFile::kSettings, kSettingsName, warnings);
+        }
         StartState never_waiting = start;
         never_waiting.stdin_redirected = true;
         const int status = ErrorEnd(run, never_waiting, error);
         os.WriteStandardOutput(where + "\r\n");
+        for (const std::string& line : NameHints(os, progress.FailedName(), error.code())) {
+          os.WriteStandardOutput(line + "\r\n");
+        }
         // What was found before the failure may explain it (a byte-order
         // mark in the log's name).
         for (const std::string& line : warnings.Lines()) os.WriteStandardOutput(line + "\r\n");

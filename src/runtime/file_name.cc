@@ -87,15 +87,13 @@ class PathBuilder {
   NameAccount Finish() {
     if (account_.broken == NameRule::kTooLong) account_.length = path().dos_path.size();
     if (account_.broken != NameRule::kNone && account_.broken != NameRule::kTooLong) {
-      account_.at = AccountOf(Current(), marks_.back());
+      account_.at = AccountOf(marks_.size() - 1);
       path().components.pop_back();
       marks_.pop_back();
     }
     for (std::size_t i = 0; i < marks_.size(); ++i) {
-      const ComponentMarks& marks = marks_[i];
-      if (marks.point_put_in || marks.extension_cut) {
-        account_.changed.push_back(AccountOf(path().components[i], marks));
-      }
+      if (marks_[i].point_put_in || marks_[i].extension_cut)
+        account_.changed.push_back(AccountOf(i));
     }
     return std::move(account_);
   }
@@ -112,11 +110,16 @@ class PathBuilder {
   ResolvedName& path() { return account_.resolved; }
   ResolvedName::Component& Current() { return path().components.back(); }
 
-  ComponentAccount AccountOf(const ResolvedName::Component& component,
-                             const ComponentMarks& marks) const {
+  ComponentAccount AccountOf(std::size_t index) const {
+    const ResolvedName::Component& component = account_.resolved.components[index];
+    const ComponentMarks& marks = marks_[index];
     const std::size_t end = text_.find_first_of("\\/", marks.start);
-    return {std::string(text_.substr(marks.start, end - marks.start)), component.dos,
-            marks.point_put_in, marks.extension_cut, end == std::string_view::npos};
+    return {std::string(text_.substr(marks.start, end - marks.start)),
+            component.dos,
+            marks.point_put_in,
+            marks.extension_cut,
+            end == std::string_view::npos,
+            index};
   }
 
   // The first refusal is the one the name gets; after a path too long,

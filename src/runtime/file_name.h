@@ -51,6 +51,7 @@ struct ComponentAccount {
   bool point_put_in = false;   // a ninth byte before any point: a point went in before it
   bool extension_cut = false;  // bytes after the extension's third were dropped
   bool last = false;           // no separator follows it in the name
+  std::size_t index = 0;       // its place among the path's components
 };
 
 // What the name rules did with a name.

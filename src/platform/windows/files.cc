@@ -209,6 +209,27 @@ std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {
   return "\\\\.\\NUL";
 }
 
+std::optional<std::string> WindowsPlatform::ShortName(const std::string& host_path) {
+  const std::wstring path = SystemPath(host_path);
+  std::wstring short_path(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (;;) {
+    length = win32::GetShortPathNameW(path.c_str(), short_path.data(),
+                                      static_cast<DWORD>(short_path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < short_path.size()) break;
+    short_path.resize(length);
+  }
+  short_path.resize(length);
+  const auto last = [](std::wstring_view full) {
+    const std::size_t separator = full.rfind(L'\\');
+    return separator == std::wstring_view::npos ? full : full.substr(separator + 1);
+  };
+  const std::wstring_view name = last(short_path);
+  if (name.empty() || name == last(path)) return std::nullopt;
+  return Cp437FromWide(name);
+}
+
 Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* identity) {
   OwnedHandle file(win32::CreateFileW(SystemPath(host_path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -116,6 +116,7 @@ class WindowsPlatform final : public Platform {
   Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
                      std::string* host_path) override;
   std::string DevicePath(HostDevice device, Access access) override;
+  std::optional<std::string> ShortName(const std::string& host_path) override;
   Condition Identify(const std::string& host_path, FileIdentity* identity) override;
   Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
   Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
