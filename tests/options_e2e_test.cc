@@ -721,6 +721,7 @@ TEST(OptionsEndToEnd, CheckExplainsWhatTheNameRulesDidWithAName) {
        "Bad file name",
        {"nothing is left of \" .\" once its trailing points and spaces are dropped, as DOS "
         "drops them."}},
+#ifndef _WIN32  // Windows gives a short name (WindowsEndToEnd tells it)
       {"My BBS & Co\\callers.log",
        "lastten.txt",
        255,
@@ -728,7 +729,7 @@ TEST(OptionsEndToEnd, CheckExplainsWhatTheNameRulesDidWithAName) {
        {"the folder \"My BBS & Co\" has more than 8 bytes before its point: the DOS rules make "
         "it \"MY BBS &. CO\"." +
         use}},
-#ifdef _WIN32
+#else
       {"callers.log",
        "COM5.TXT",
        255,
