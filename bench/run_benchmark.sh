@@ -140,7 +140,7 @@ if [[ ${BENCH_SKIP_BUILD:-0} != 1 ]]; then
   mkdir -p "$build"
   build_log=$build/bench-build.log
   if ! cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DBRINDLEX_TESTS=OFF >"$build_log" 2>&1 ||
+      -DBUILD_TESTING=OFF -DBRINDLEX_BENCH=ON >"$build_log" 2>&1 ||
      ! cmake --build "$build" --target brindlex brindlex_genlog brindlex_readloop \
        >>"$build_log" 2>&1; then
     echo "run_benchmark.sh: the build failed; see $build_log" >&2

@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
-# The ARM Linux builds (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake):
-# GoogleTest built for the target from Debian's sources, and the program as the
-# end-to-end tests start it, through the emulator.
+# A Linux build for another processor, with the tests on. The project's ARM toolchain
+# files (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake) name a Debian
+# cross toolchain: GoogleTest is then built for the target from Debian's sources. Any
+# other cross build (a distribution's, with the compiler and CMAKE_SYSTEM_NAME alone)
+# finds GoogleTest for the target as any package is found. Either way the end-to-end tests
+# start the program through the caller's emulator, CMAKE_CROSSCOMPILING_EMULATOR.
 
-if(BRINDLEX_TESTS)
+if(DEFINED BRINDLEX_CROSS_TRIPLE)
   set(BRINDLEX_CROSS_GTEST ${CMAKE_BINARY_DIR}/googletest)
   if(NOT EXISTS ${BRINDLEX_CROSS_GTEST}/lib/cmake/GTest/GTestConfig.cmake)
     message(STATUS "Building GoogleTest for ${BRINDLEX_CROSS_TRIPLE} in ${BRINDLEX_CROSS_GTEST}")
@@ -16,12 +19,13 @@ if(BRINDLEX_TESTS)
     endif()
   endif()
   list(APPEND CMAKE_FIND_ROOT_PATH ${BRINDLEX_CROSS_GTEST})
+endif()
 
-  # A test process cannot execute the target's program itself (that would take
-  # the host's binfmt_misc): the tests start the emulator with the program
-  # (BRINDLEX_EMULATOR, words apart by spaces), and a script that runs the
-  # cron example finds on PATH this script named brindlex, which becomes the
-  # emulator running the program in its own process.
+# A test process cannot execute the target's program itself (that would take the host's
+# binfmt_misc): the tests start the emulator with the program (BRINDLEX_EMULATOR, words
+# apart by spaces), and a script that runs the cron example finds on PATH this script
+# named brindlex, which becomes the emulator running the program in its own process.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _emulator_name)
   find_program(BRINDLEX_CROSS_EMULATOR_PATH ${_emulator_name} REQUIRED)
   set(_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})

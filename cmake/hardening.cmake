@@ -10,13 +10,17 @@
 # A caller who sets CMAKE_CXX_FLAGS (or CXXFLAGS in the environment, as a distribution's
 # build does) gets exactly their own flags; BRINDLEX_HARDENING=OFF turns the defaults off
 # (the benchmark's baseline). Debug builds and the sanitizer and fuzzing builds keep
-# theirs: _FORTIFY_SOURCE needs optimisation and gets in the sanitizers' way.
+# theirs: _FORTIFY_SOURCE needs optimisation and gets in the sanitizers' way. A build type
+# of None, or none at all (as a distribution's package build configures), is built with the
+# caller's flags alone: no optimisation level, no link-time optimisation, no hardening flag
+# is added, so that the caller's choice (dpkg-buildflags, DEB_BUILD_OPTIONS=noopt) is what
+# the compiler does.
 #
 # Reproducibility: the source and build folders are mapped to fixed names in everything
 # the compiler writes (the call sites' file names, the debug information), so two builds of
-# one commit in two folders give the same binary. Debug builds map only the file names
-# the program itself sees, and keep absolute paths in their debug information for the
-# debugger.
+# one commit in two folders give the same binary, whatever the build type. Debug builds
+# map only the file names the program itself sees, and keep absolute paths in their debug
+# information for the debugger.
 
 include(CheckCXXCompilerFlag)
 
@@ -33,7 +37,7 @@ if(NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
   list(APPEND _brindlex_prefix_maps "${PROJECT_BINARY_DIR}=./build")
 endif()
 foreach(_map IN LISTS _brindlex_prefix_maps)
-  add_compile_options("$<IF:${_brindlex_optimised},-ffile-prefix-map=${_map},-fmacro-prefix-map=${_map}>")
+  add_compile_options("$<IF:$<CONFIG:Debug>,-fmacro-prefix-map=${_map},-ffile-prefix-map=${_map}>")
 endforeach()
 
 # ---- hardening -------------------------------------------------------------

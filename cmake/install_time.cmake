@@ -4,15 +4,13 @@
 # installation, CMAKE_INSTALL_PREFIX being the prefix installed to, and installs them
 # (under DESTDIR when it is set, as for the package). brindlex-event(1) is the same page.
 
-foreach(dir BINDIR DOCDIR MANDIR)
+foreach(dir BINDIR DOCDIR MANDIR UNITDIR)
   if(IS_ABSOLUTE "${BRINDLEX_INSTALL_${dir}}")
     set(BRINDLEX_${dir} "${BRINDLEX_INSTALL_${dir}}")
   else()
     set(BRINDLEX_${dir} "${CMAKE_INSTALL_PREFIX}/${BRINDLEX_INSTALL_${dir}}")
   endif()
 endforeach()
-# systemd reads system units from /usr/lib/systemd/system and /usr/local/lib/systemd/system.
-set(BRINDLEX_UNITDIR "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
 
 file(REMOVE_RECURSE "${BRINDLEX_WORK_DIR}")
 file(MAKE_DIRECTORY "${BRINDLEX_WORK_DIR}")

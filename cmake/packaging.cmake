@@ -3,7 +3,7 @@
 #
 # `cmake --install` puts the program and the event script (brindlex-event) in bin/, the
 # manual page in share/man/man1/, the systemd units brindlex@.service and brindlex@.timer
-# (not enabled) in lib/systemd/system/, and the README, the example board, the copyright
+# (not enabled) in BRINDLEX_SYSTEMD_UNITDIR, and the README, the example board, the copyright
 # file and the changelog in share/doc/brindlex/, compressed as Debian asks apart from the
 # copyright file and the example board. `cpack` builds brindlex_<version>_<arch>.deb from
 # the same rules. The manual page and the units name the places of the installation, so
@@ -113,6 +113,7 @@ install(CODE "
   set(BRINDLEX_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(BRINDLEX_INSTALL_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")
   set(BRINDLEX_INSTALL_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+  set(BRINDLEX_INSTALL_UNITDIR \"${BRINDLEX_SYSTEMD_UNITDIR}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/install_time.cmake\")")
 
 # ---- Debian package --------------------------------------------------------

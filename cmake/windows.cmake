@@ -6,7 +6,7 @@
 # of this build tree's own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
 
-if(BRINDLEX_TESTS)
+if(BUILD_TESTING)
   set(BRINDLEX_WINDOWS_GTEST ${CMAKE_BINARY_DIR}/googletest)
   if(NOT EXISTS ${BRINDLEX_WINDOWS_GTEST}/lib/cmake/GTest/GTestConfig.cmake)
     message(STATUS "Building GoogleTest for Windows in ${BRINDLEX_WINDOWS_GTEST}")

@@ -40,7 +40,7 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 # The flags are given every time, so that a build directory configured before with other
 # flags does not keep them.
-cmake -S . -B "$build" "${generator[@]}" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DBRINDLEX_TESTS=OFF \
+cmake -S . -B "$build" "${generator[@]}" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_CXX_FLAGS="${CXXFLAGS:-} ${CPPFLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${LDFLAGS:-}" \
   >"$log" 2>&1 || { cat "$log"; exit 1; }
 grep -F -- '-- Hardening flags' "$log" || true

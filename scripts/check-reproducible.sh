@@ -35,7 +35,7 @@ build_armhf() { build_linux "$1" cmake/arm-linux-gnueabihf.cmake; }
 # The Windows program (mingw-w64), and its package when the build makes one with CPack.
 build_windows() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DBRINDLEX_TESTS=OFF || return 1
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF || return 1
   cmake --build "$1" --target brindlex || return 1
   echo "artefact: $1/brindlex.exe"
   if [ -f "$1/CPackConfig.cmake" ]; then

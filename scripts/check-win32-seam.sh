@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 build() {  # FOLDER
-  (cd "$1" && cmake --preset windows -DBRINDLEX_TESTS=OFF >/dev/null &&
+  (cd "$1" && cmake --preset windows -DBUILD_TESTING=OFF >/dev/null &&
     cmake --build --preset windows --target brindlex >/dev/null)
 }
 

@@ -11,8 +11,9 @@
 // which host device a DOS device is.
 //
 // Exactly one implementation is linked into the program, chosen by the build;
-// NewPlatform() makes it. The fake (fake/platform.h) is an in-memory machine
-// for tests.
+// NewPlatform() makes it. The fake (testkit/fake/platform.h) is an in-memory
+// machine for tests. Every call also has its row in platform_calls.h, from
+// which the wrappers and the test kit take it.
 #ifndef BRINDLEX_PLATFORM_PLATFORM_H_
 #define BRINDLEX_PLATFORM_PLATFORM_H_
 
@@ -191,16 +192,14 @@ class Platform {
 
   // A host path as the command shell reads it back from redirected standard
   // output, or nullopt when the shell could not read it back as the same
-  // path. The path's own bytes here; Windows overrides it, since its shell
-  // reads another process's output in the console's code page.
-  virtual std::optional<std::string> ShellPath(const std::string& host_path) { return host_path; }
+  // path. On POSIX the path's own bytes; on Windows the shell reads another
+  // process's output in the console's code page.
+  virtual std::optional<std::string> ShellPath(const std::string& host_path) = 0;
 
   // The short name (8.3, code page 437 bytes) that the host gives the last
   // component of an existing host path, when it gives one other than the
   // name itself; nullopt otherwise, and on a host without short names.
-  virtual std::optional<std::string> ShortName(const std::string& /*host_path*/) {
-    return std::nullopt;
-  }
+  virtual std::optional<std::string> ShortName(const std::string& host_path) = 0;
 
   // Makes the break key have no effect until RestoreBreak().
   virtual void IgnoreBreak() = 0;

@@ -9,44 +9,18 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/platform_calls.h"
 
 namespace brindlex::platform {
 
-// One value per Platform member function, named as it is.
-enum class Call {
-  kEnvironment,
-  kIsTerminal,
-  kTerminalColumns,
-  kLocaleIsCp437,
-  kWriteStandardOutput,
-  kWriteStandardError,
-  kConventions,
-  kShellPath,
-  kIgnoreBreak,
-  kRestoreBreak,
-  kWaitForKey,
-  kBuildNumber,
-  kCurrentDrive,
-  kQueryDrive,
-  kCurrentDirectory,
-  kHostPath,
-  kDevicePath,
-  kIdentify,
-  kOpenForReading,
-  kOpenForWriting,
-  kCreateFile,
-  kProbeWriting,
-  kReadFileStart,
-  kOpenStandardStream,
-  kSetRawMode,
-  kConfigureSerialLine,
-  kRead,
-  kWrite,
-  kTruncate,
-  kClose,
-};
+// One value per Platform call, named as it is, in the order of the list.
+#define BRINDLEX_FAKE_CALL_KIND(Result, Name, Parameters, Arguments, Record) k##Name,
+enum class Call { BRINDLEX_PLATFORM_CALLS(BRINDLEX_FAKE_CALL_KIND) };
+#undef BRINDLEX_FAKE_CALL_KIND
 
-inline constexpr int kCallKinds = static_cast<int>(Call::kClose) + 1;
+#define BRINDLEX_FAKE_COUNT_CALL(Result, Name, Parameters, Arguments, Record) +1
+inline constexpr int kCallKinds = 0 BRINDLEX_PLATFORM_CALLS(BRINDLEX_FAKE_COUNT_CALL);
+#undef BRINDLEX_FAKE_COUNT_CALL
 
 // "OpenForReading".
 std::string_view CallName(Call call);

@@ -2,20 +2,149 @@
 #include "testkit/fake/intercept.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace brindlex::platform {
+namespace {
 
-RecordedCall CallInterceptor::Named(Call call, std::string path) {
-  RecordedCall named;
-  named.call = call;
-  named.path = std::move(path);
-  return named;
+// Whether a call that returns Result can be refused: whether Result has a
+// value that says the call did not happen.
+template <typename Result>
+constexpr bool kRefusable =
+    std::is_void_v<Result> || std::is_same_v<Result, Condition> ||
+    std::is_same_v<Result, ReadResult> || std::is_same_v<Result, bool> ||
+    std::is_same_v<Result, int> || std::is_same_v<Result, std::optional<std::string>>;
+
+// What a refused call returns.
+template <typename Result>
+Result RefusedResult(const Refusal& refusal) {
+  if constexpr (std::is_same_v<Result, Condition>) {
+    return refusal.condition;
+  } else if constexpr (std::is_same_v<Result, ReadResult>) {
+    return ReadResult{refusal.condition, 0};
+  } else {
+    return Result{};  // false, 0, nullopt
+  }
+}
+
+// What the call's result puts in its record.
+template <typename Result>
+void NoteResult(RecordedCall& call, const Result& result) {
+  if constexpr (std::is_same_v<Result, Condition>) {
+    call.result = result;
+  } else if constexpr (std::is_same_v<Result, ReadResult>) {
+    call.result = result.condition;
+    call.done = result.got;
+  } else if constexpr (std::is_same_v<Result, bool>) {
+    call.done = result ? call.size : 0;  // a standard stream's write stored all or nothing
+  }
+}
+
+}  // namespace
+
+template <typename Forward, typename... Notes>
+auto CallInterceptor::Intercept(Call kind, Forward forward, Notes... notes) {
+  using Result = std::invoke_result_t<Forward>;
+  RecordedCall call;
+  call.call = kind;
+  (Before(call, notes), ...);
+  std::optional<Refusal> refusal = Refuse(call);  // asked, so that it counts, even if never refused
+  if constexpr (!kRefusable<Result>) refusal.reset();
+  if constexpr (std::is_void_v<Result>) {
+    if (!refusal) forward();
+    Seen(call);
+  } else {
+    Result result = refusal ? RefusedResult<Result>(*refusal) : forward();
+    (After(call, notes, result, refusal.has_value()), ...);
+    NoteResult(call, result);
+    Seen(call);
+    return result;
+  }
+}
+
+template <typename Forward>
+Condition CallInterceptor::Intercept(Call kind, Forward /*forward*/, const Finds& finds) {
+  std::string found;
+  const Condition looked_up =
+      PlatformWrapper::HostPath(finds.drive, finds.components, finds.use, &found);
+  RecordedCall call;
+  call.call = kind;
+  if (looked_up == Condition::kOk) call.path = found;
+  if (const std::optional<Refusal> refusal = Refuse(call)) return Done(call, refusal->condition);
+  if (looked_up == Condition::kOk) *finds.host_path = std::move(found);
+  return Done(call, looked_up);
+}
+
+template <typename Forward>
+Condition CallInterceptor::Intercept(Call kind, Forward forward, const Stores& stores) {
+  RecordedCall call = OnHandle(kind, stores.handle);
+  call.size = stores.bytes.size();
+  Condition result = Condition::kOk;
+  if (const std::optional<Refusal> refusal = Refuse(call)) {
+    *stores.stored = 0;
+    if (refusal->stored > 0) {
+      PlatformWrapper::Write(stores.handle,
+                             stores.bytes.first(std::min(stores.bytes.size(), refusal->stored)),
+                             stores.stored);
+    }
+    result = refusal->condition;
+  } else {
+    result = forward();
+  }
+  call.done = *stores.stored;
+  return Done(call, result);
+}
+
+template <typename Forward>
+Condition CallInterceptor::Intercept(Call kind, Forward forward, const Closes& closes) {
+  RecordedCall call = OnHandle(kind, closes.handle);
+  const std::optional<Refusal> refusal = Refuse(call);
+  paths_.erase(closes.handle);
+  const Condition closed = forward();
+  return Done(call, refusal ? refusal->condition : closed);
+}
+
+void CallInterceptor::Before(RecordedCall& call, const Path& note) const {
+  call.path = note.path;
+}
+
+void CallInterceptor::Before(RecordedCall& call, const OnDrive& note) const {
+  call.path = std::string(1, note.drive) + ":";
+}
+
+void CallInterceptor::Before(RecordedCall& call, const Size& note) const {
+  call.size = note.size;
+}
+
+void CallInterceptor::Before(RecordedCall& call, const On& note) const {
+  const RecordedCall on = OnHandle(call.call, note.handle);
+  call.path = on.path;
+  call.handle = on.handle;
+}
+
+void CallInterceptor::After(RecordedCall& call, const Opens& note, Condition result, bool refused) {
+  if (refused || result != Condition::kOk) return;
+  paths_[note.file->handle] = call.path;
+  call.handle = note.file->handle;
+}
+
+void CallInterceptor::After(RecordedCall& call, const Start& note, Condition /*result*/,
+                            bool refused) {
+  if (refused) *note.start = FileStart{};
+  call.done = note.start->bytes.size();
+}
+
+void CallInterceptor::After(RecordedCall& call, const Gives& /*note*/, const std::string& result,
+                            bool /*refused*/) {
+  call.path = result;
 }
 
 RecordedCall CallInterceptor::OnHandle(Call call, Handle handle) const {
   const auto it = paths_.find(handle);
-  RecordedCall on = Named(call, it == paths_.end() ? std::string() : it->second);
+  RecordedCall on;
+  on.call = call;
+  if (it != paths_.end()) on.path = it->second;
   on.handle = handle;
   return on;
 }
@@ -26,240 +155,15 @@ Condition CallInterceptor::Done(RecordedCall& call, Condition result) {
   return result;
 }
 
-template <typename Forward>
-Condition CallInterceptor::Made(RecordedCall call, Forward forward) {
-  const std::optional<Refusal> refusal = Refuse(call);
-  return Done(call, refusal ? refusal->condition : forward());
-}
-
-std::optional<std::string> CallInterceptor::Environment(std::string_view name) {
-  RecordedCall call = Named(Call::kEnvironment, std::string(name));
-  std::optional<std::string> value;
-  if (!Refuse(call)) value = PlatformWrapper::Environment(name);
-  Done(call, Condition::kOk);
-  return value;
-}
-
-bool CallInterceptor::IsTerminal(StandardStream stream) {
-  RecordedCall call = Named(Call::kIsTerminal);
-  const bool terminal = !Refuse(call) && PlatformWrapper::IsTerminal(stream);
-  Done(call, Condition::kOk);
-  return terminal;
-}
-
-int CallInterceptor::TerminalColumns() {
-  RecordedCall call = Named(Call::kTerminalColumns);
-  const int columns = Refuse(call) ? 0 : PlatformWrapper::TerminalColumns();
-  Done(call, Condition::kOk);
-  return columns;
-}
-
-bool CallInterceptor::LocaleIsCp437() {
-  RecordedCall call = Named(Call::kLocaleIsCp437);
-  const bool cp437 = !Refuse(call) && PlatformWrapper::LocaleIsCp437();
-  Done(call, Condition::kOk);
-  return cp437;
-}
-
-bool CallInterceptor::WriteStandardOutput(std::string_view bytes) {
-  RecordedCall call = Named(Call::kWriteStandardOutput);
-  call.size = bytes.size();
-  const bool written = !Refuse(call) && PlatformWrapper::WriteStandardOutput(bytes);
-  call.done = written ? bytes.size() : 0;
-  Done(call, Condition::kOk);
-  return written;
-}
-
-bool CallInterceptor::WriteStandardError(std::string_view bytes) {
-  RecordedCall call = Named(Call::kWriteStandardError);
-  call.size = bytes.size();
-  const bool written = !Refuse(call) && PlatformWrapper::WriteStandardError(bytes);
-  call.done = written ? bytes.size() : 0;
-  Done(call, Condition::kOk);
-  return written;
-}
-
-HostConventions CallInterceptor::Conventions() {
-  RecordedCall call = Named(Call::kConventions);
-  Refuse(call);  // asked, so that it counts; never refused
-  const HostConventions conventions = PlatformWrapper::Conventions();
-  Done(call, Condition::kOk);
-  return conventions;
-}
-
-std::optional<std::string> CallInterceptor::ShellPath(const std::string& host_path) {
-  RecordedCall call = Named(Call::kShellPath, host_path);
-  std::optional<std::string> shell;
-  if (!Refuse(call)) shell = PlatformWrapper::ShellPath(host_path);
-  Done(call, Condition::kOk);
-  return shell;
-}
-
-void CallInterceptor::IgnoreBreak() {
-  RecordedCall call = Named(Call::kIgnoreBreak);
-  if (!Refuse(call)) PlatformWrapper::IgnoreBreak();
-  Done(call, Condition::kOk);
-}
-
-void CallInterceptor::RestoreBreak() {
-  RecordedCall call = Named(Call::kRestoreBreak);
-  if (!Refuse(call)) PlatformWrapper::RestoreBreak();
-  Done(call, Condition::kOk);
-}
-
-void CallInterceptor::WaitForKey() {
-  RecordedCall call = Named(Call::kWaitForKey);
-  if (!Refuse(call)) PlatformWrapper::WaitForKey();
-  Done(call, Condition::kOk);
-}
-
-std::uint16_t CallInterceptor::BuildNumber() {
-  RecordedCall call = Named(Call::kBuildNumber);
-  Refuse(call);  // asked, so that it counts; never refused
-  const std::uint16_t number = PlatformWrapper::BuildNumber();
-  Done(call, Condition::kOk);
-  return number;
-}
-
-Condition CallInterceptor::CurrentDrive(Drive* drive) {
-  return Made(Named(Call::kCurrentDrive), [&] { return PlatformWrapper::CurrentDrive(drive); });
-}
-
-Condition CallInterceptor::QueryDrive(Drive drive) {
-  return Made(Named(Call::kQueryDrive, std::string(1, drive) + ":"),
-              [&] { return PlatformWrapper::QueryDrive(drive); });
-}
-
-Condition CallInterceptor::CurrentDirectory(Drive drive, std::vector<HostName>* directories) {
-  return Made(Named(Call::kCurrentDirectory, std::string(1, drive) + ":"),
-              [&] { return PlatformWrapper::CurrentDirectory(drive, directories); });
-}
-
-Condition CallInterceptor::HostPath(Drive drive, std::span<const PathComponent> components,
-                                    PathUse use, std::string* host_path) {
-  std::string found;
-  const Condition looked_up = PlatformWrapper::HostPath(drive, components, use, &found);
-  RecordedCall call = Named(Call::kHostPath, looked_up == Condition::kOk ? found : std::string());
-  if (const std::optional<Refusal> refusal = Refuse(call)) return Done(call, refusal->condition);
-  if (looked_up == Condition::kOk) *host_path = std::move(found);
-  return Done(call, looked_up);
-}
-
-std::string CallInterceptor::DevicePath(HostDevice device, Access access) {
-  std::string path = PlatformWrapper::DevicePath(device, access);
-  RecordedCall call = Named(Call::kDevicePath, path);
-  Refuse(call);  // asked, so that it counts; never refused
-  Done(call, Condition::kOk);
-  return path;
-}
-
-Condition CallInterceptor::Identify(const std::string& host_path, FileIdentity* identity) {
-  return Made(Named(Call::kIdentify, host_path),
-              [&] { return PlatformWrapper::Identify(host_path, identity); });
-}
-
-Condition CallInterceptor::Opened(Call kind, const std::string& host_path, OpenedFile* file,
-                                  bool for_writing) {
-  RecordedCall call = Named(kind, host_path);
-  if (const std::optional<Refusal> refusal = Refuse(call)) return Done(call, refusal->condition);
-  const Condition opened = for_writing ? PlatformWrapper::OpenForWriting(host_path, file)
-                                       : PlatformWrapper::OpenForReading(host_path, file);
-  if (opened == Condition::kOk) {
-    paths_[file->handle] = host_path;
-    call.handle = file->handle;
+// Each call of the list, intercepted by the notes of its row.
+#define BRINDLEX_FAKE_NOTES(...) __VA_OPT__(, ) __VA_ARGS__
+#define BRINDLEX_FAKE_INTERCEPT(Result, Name, Parameters, Arguments, Record)                      \
+  Result CallInterceptor::Name Parameters {                                                       \
+    return Intercept(Call::k##Name,                                                               \
+                     [&] { return PlatformWrapper::Name Arguments; } BRINDLEX_FAKE_NOTES Record); \
   }
-  return Done(call, opened);
-}
-
-Condition CallInterceptor::OpenForReading(const std::string& host_path, OpenedFile* file) {
-  return Opened(Call::kOpenForReading, host_path, file, false);
-}
-
-Condition CallInterceptor::OpenForWriting(const std::string& host_path, OpenedFile* file) {
-  return Opened(Call::kOpenForWriting, host_path, file, true);
-}
-
-Condition CallInterceptor::CreateFile(const std::string& host_path) {
-  return Made(Named(Call::kCreateFile, host_path),
-              [&] { return PlatformWrapper::CreateFile(host_path); });
-}
-
-Condition CallInterceptor::ProbeWriting(const std::string& host_path) {
-  return Made(Named(Call::kProbeWriting, host_path),
-              [&] { return PlatformWrapper::ProbeWriting(host_path); });
-}
-
-Condition CallInterceptor::ReadFileStart(const std::string& host_path, std::size_t limit,
-                                         FileStart* start) {
-  RecordedCall call = Named(Call::kReadFileStart, host_path);
-  call.size = limit;
-  if (const std::optional<Refusal> refusal = Refuse(call)) {
-    *start = FileStart{};
-    return Done(call, refusal->condition);
-  }
-  const Condition result = PlatformWrapper::ReadFileStart(host_path, limit, start);
-  call.done = start->bytes.size();
-  return Done(call, result);
-}
-
-Condition CallInterceptor::OpenStandardStream(StandardStream stream, OpenedFile* file) {
-  RecordedCall call = Named(Call::kOpenStandardStream);
-  if (const std::optional<Refusal> refusal = Refuse(call)) return Done(call, refusal->condition);
-  const Condition opened = PlatformWrapper::OpenStandardStream(stream, file);
-  if (opened == Condition::kOk) call.handle = file->handle;
-  return Done(call, opened);
-}
-
-Condition CallInterceptor::SetRawMode(Handle handle) {
-  return Made(OnHandle(Call::kSetRawMode, handle),
-              [&] { return PlatformWrapper::SetRawMode(handle); });
-}
-
-Condition CallInterceptor::ConfigureSerialLine(Handle handle, const SerialSettings& settings) {
-  return Made(OnHandle(Call::kConfigureSerialLine, handle),
-              [&] { return PlatformWrapper::ConfigureSerialLine(handle, settings); });
-}
-
-ReadResult CallInterceptor::Read(Handle handle, std::span<char> into) {
-  RecordedCall call = OnHandle(Call::kRead, handle);
-  call.size = into.size();
-  ReadResult read;
-  if (const std::optional<Refusal> refusal = Refuse(call)) {
-    read = {refusal->condition, 0};
-  } else {
-    read = PlatformWrapper::Read(handle, into);
-  }
-  call.done = read.got;
-  return {Done(call, read.condition), read.got};
-}
-
-Condition CallInterceptor::Write(Handle handle, std::span<const char> bytes, std::size_t* stored) {
-  RecordedCall call = OnHandle(Call::kWrite, handle);
-  call.size = bytes.size();
-  Condition result = Condition::kOk;
-  if (const std::optional<Refusal> refusal = Refuse(call)) {
-    *stored = 0;
-    if (refusal->stored > 0) {
-      PlatformWrapper::Write(handle, bytes.first(std::min(bytes.size(), refusal->stored)), stored);
-    }
-    result = refusal->condition;
-  } else {
-    result = PlatformWrapper::Write(handle, bytes, stored);
-  }
-  call.done = *stored;
-  return Done(call, result);
-}
-
-Condition CallInterceptor::Truncate(Handle handle) {
-  return Made(OnHandle(Call::kTruncate, handle), [&] { return PlatformWrapper::Truncate(handle); });
-}
-
-Condition CallInterceptor::Close(Handle handle) {
-  RecordedCall call = OnHandle(Call::kClose, handle);
-  const std::optional<Refusal> refusal = Refuse(call);
-  paths_.erase(handle);
-  const Condition closed = PlatformWrapper::Close(handle);
-  return Done(call, refusal ? refusal->condition : closed);
-}
+BRINDLEX_PLATFORM_CALLS(BRINDLEX_FAKE_INTERCEPT)
+#undef BRINDLEX_FAKE_INTERCEPT
+#undef BRINDLEX_FAKE_NOTES
 
 }  // namespace brindlex::platform

@@ -293,6 +293,20 @@ bool FakePlatform::WriteStandardError(std::string_view bytes) {
   return true;
 }
 
+HostConventions FakePlatform::Conventions() {
+  return conventions_;
+}
+
+// As on Linux: the shell reads a path back as the bytes it was written in.
+std::optional<std::string> FakePlatform::ShellPath(const std::string& host_path) {
+  return host_path;
+}
+
+// As on Linux: no file has a short name of its own.
+std::optional<std::string> FakePlatform::ShortName(const std::string& /*host_path*/) {
+  return std::nullopt;
+}
+
 void FakePlatform::IgnoreBreak() {
   break_ignored_ = true;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_calls.h"
 
 namespace brindlex::platform {
 
@@ -87,37 +88,7 @@ class FakePlatform : public Platform {
   int RawHandleCount() const;
 
   // ---- Platform ----------------------------------------------------------
-  std::optional<std::string> Environment(std::string_view name) override;
-  bool IsTerminal(StandardStream stream) override;
-  int TerminalColumns() override;
-  bool LocaleIsCp437() override;
-  bool WriteStandardOutput(std::string_view bytes) override;
-  bool WriteStandardError(std::string_view bytes) override;
-  HostConventions Conventions() override { return conventions_; }
-  void IgnoreBreak() override;
-  void RestoreBreak() override;
-  void WaitForKey() override;
-  std::uint16_t BuildNumber() override;
-  Condition CurrentDrive(Drive* drive) override;
-  Condition QueryDrive(Drive drive) override;
-  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
-                     std::string* host_path) override;
-  std::string DevicePath(HostDevice device, Access access) override;
-  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
-  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
-  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
-  Condition CreateFile(const std::string& host_path) override;
-  Condition ProbeWriting(const std::string& host_path) override;
-  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
-                          FileStart* start) override;
-  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
-  Condition SetRawMode(Handle handle) override;
-  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
-  ReadResult Read(Handle handle, std::span<char> into) override;
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
-  Condition Truncate(Handle handle) override;
-  Condition Close(Handle handle) override;
+  BRINDLEX_PLATFORM_CALLS(BRINDLEX_PLATFORM_OVERRIDE)
 
  private:
   enum class Kind { kDirectory, kFile, kCharacterDevice };

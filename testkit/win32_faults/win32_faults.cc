@@ -17,44 +17,12 @@
 namespace brindlex::platform::windows::win32 {
 namespace {
 
-#define BRINDLEX_WIN32_KINDS(X)   \
-  X(CloseHandle)                  \
-  X(CreateFileW)                  \
-  X(DuplicateHandle)              \
-  X(FlushConsoleInputBuffer)      \
-  X(GetCommState)                 \
-  X(GetCommTimeouts)              \
-  X(GetConsoleMode)               \
-  X(GetConsoleScreenBufferInfo)   \
-  X(GetCurrentDirectoryW)         \
-  X(GetDiskFreeSpaceExW)          \
-  X(GetEnvironmentStringsW)       \
-  X(GetEnvironmentVariableW)      \
-  X(GetFileAttributesW)           \
-  X(GetFileInformationByHandle)   \
-  X(GetFileInformationByHandleEx) \
-  X(GetFileType)                  \
-  X(GetStdHandle)                 \
-  X(LockFileEx)                   \
-  X(ReadConsoleInputW)            \
-  X(ReadFile)                     \
-  X(SetCommState)                 \
-  X(SetCommTimeouts)              \
-  X(SetConsoleCtrlHandler)        \
-  X(SetConsoleMode)               \
-  X(SetEndOfFile)                 \
-  X(SetFilePointerEx)             \
-  X(UnlockFileEx)                 \
-  X(WideCharToMultiByte)          \
-  X(WriteConsoleW)                \
-  X(WriteFile)
-
-#define BRINDLEX_WIN32_KIND(name) k##name,
-enum class Kind { BRINDLEX_WIN32_KINDS(BRINDLEX_WIN32_KIND) kCount };
+#define BRINDLEX_WIN32_KIND(Result, Name, Parameters, Arguments, failure, form, errors) k##Name,
+enum class Kind { BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_KIND) kCount };
 #undef BRINDLEX_WIN32_KIND
-#define BRINDLEX_WIN32_NAME(name) #name,
+#define BRINDLEX_WIN32_NAME(Result, Name, Parameters, Arguments, failure, form, errors) #Name,
 constexpr std::array<const char*, static_cast<std::size_t>(Kind::kCount)> kNames = {
-    BRINDLEX_WIN32_KINDS(BRINDLEX_WIN32_NAME)};
+    BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_NAME)};
 #undef BRINDLEX_WIN32_NAME
 
 std::optional<std::string> EnvironmentValue(const char* name) {
@@ -249,80 +217,6 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   return handle;
 }
 
-BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, LPHANDLE target,
-                     DWORD access, BOOL inherit, DWORD options) {
-  return ThroughBool(Kind::kDuplicateHandle, [&] {
-    return ::DuplicateHandle(source_process, source, target_process, target, access, inherit,
-                             options);
-  });
-}
-
-BOOL FlushConsoleInputBuffer(HANDLE input) {
-  return ThroughBool(Kind::kFlushConsoleInputBuffer,
-                     [&] { return ::FlushConsoleInputBuffer(input); });
-}
-
-BOOL GetCommState(HANDLE line, LPDCB control) {
-  return ThroughBool(Kind::kGetCommState, [&] { return ::GetCommState(line, control); });
-}
-
-BOOL GetCommTimeouts(HANDLE line, LPCOMMTIMEOUTS timeouts) {
-  return ThroughBool(Kind::kGetCommTimeouts, [&] { return ::GetCommTimeouts(line, timeouts); });
-}
-
-BOOL GetConsoleMode(HANDLE console, LPDWORD mode) {
-  return ThroughBool(Kind::kGetConsoleMode, [&] { return ::GetConsoleMode(console, mode); });
-}
-
-BOOL GetConsoleScreenBufferInfo(HANDLE console, PCONSOLE_SCREEN_BUFFER_INFO screen) {
-  return ThroughBool(Kind::kGetConsoleScreenBufferInfo,
-                     [&] { return ::GetConsoleScreenBufferInfo(console, screen); });
-}
-
-DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
-  return Through<DWORD>(
-      Kind::kGetCurrentDirectoryW, 0, [&] { return ::GetCurrentDirectoryW(size, buffer); },
-      [](DWORD length) { return length != 0; });
-}
-
-BOOL GetDiskFreeSpaceExW(LPCWSTR root, PULARGE_INTEGER free_to_caller, PULARGE_INTEGER total,
-                         PULARGE_INTEGER total_free) {
-  return ThroughBool(Kind::kGetDiskFreeSpaceExW, [&] {
-    return ::GetDiskFreeSpaceExW(root, free_to_caller, total, total_free);
-  });
-}
-
-LPWCH GetEnvironmentStringsW() {
-  return Through<LPWCH>(
-      Kind::kGetEnvironmentStringsW, nullptr, [] { return ::GetEnvironmentStringsW(); },
-      [](LPWCH block) { return block != nullptr; });
-}
-
-DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
-  return Through<DWORD>(
-      Kind::kGetEnvironmentVariableW, 0,
-      [&] { return ::GetEnvironmentVariableW(name, buffer, size); },
-      [](DWORD length) { return length != 0; });
-}
-
-DWORD GetFileAttributesW(LPCWSTR name) {
-  return Through<DWORD>(
-      Kind::kGetFileAttributesW, INVALID_FILE_ATTRIBUTES,
-      [&] { return ::GetFileAttributesW(name); },
-      [](DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; });
-}
-
-BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
-  return ThroughBool(Kind::kGetFileInformationByHandle,
-                     [&] { return ::GetFileInformationByHandle(file, information); });
-}
-
-BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
-                                  DWORD size) {
-  return ThroughBool(Kind::kGetFileInformationByHandleEx,
-                     [&] { return ::GetFileInformationByHandleEx(file, kind, information, size); });
-}
-
 DWORD GetFileType(HANDLE file) {
   return Through<DWORD>(
       Kind::kGetFileType, FILE_TYPE_UNKNOWN, [&] { return ::GetFileType(file); },
@@ -339,12 +233,6 @@ HANDLE GetStdHandle(DWORD which) {
   return handle;
 }
 
-BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD low, DWORD high,
-                LPOVERLAPPED overlapped) {
-  return ThroughBool(Kind::kLockFileEx,
-                     [&] { return ::LockFileEx(file, flags, reserved, low, high, overlapped); });
-}
-
 BOOL ReadConsoleInputW(HANDLE input, PINPUT_RECORD records, DWORD size, LPDWORD count) {
   *count = 0;
   return ThroughBool(Kind::kReadConsoleInputW,
@@ -355,48 +243,6 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD count, LPOVERLAPPE
   *count = 0;
   return ThroughBool(Kind::kReadFile,
                      [&] { return ::ReadFile(file, buffer, size, count, overlapped); });
-}
-
-BOOL SetCommState(HANDLE line, LPDCB control) {
-  return ThroughBool(Kind::kSetCommState, [&] { return ::SetCommState(line, control); });
-}
-
-BOOL SetCommTimeouts(HANDLE line, LPCOMMTIMEOUTS timeouts) {
-  return ThroughBool(Kind::kSetCommTimeouts, [&] { return ::SetCommTimeouts(line, timeouts); });
-}
-
-BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
-  return ThroughBool(Kind::kSetConsoleCtrlHandler,
-                     [&] { return ::SetConsoleCtrlHandler(handler, add); });
-}
-
-BOOL SetConsoleMode(HANDLE console, DWORD mode) {
-  return ThroughBool(Kind::kSetConsoleMode, [&] { return ::SetConsoleMode(console, mode); });
-}
-
-BOOL SetEndOfFile(HANDLE file) {
-  return ThroughBool(Kind::kSetEndOfFile, [&] { return ::SetEndOfFile(file); });
-}
-
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method) {
-  return ThroughBool(Kind::kSetFilePointerEx,
-                     [&] { return ::SetFilePointerEx(file, distance, position, method); });
-}
-
-BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED overlapped) {
-  return ThroughBool(Kind::kUnlockFileEx,
-                     [&] { return ::UnlockFileEx(file, reserved, low, high, overlapped); });
-}
-
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int wide_size, LPSTR bytes,
-                        int size, LPCCH default_char, LPBOOL used_default) {
-  return Through<int>(
-      Kind::kWideCharToMultiByte, 0,
-      [&] {
-        return ::WideCharToMultiByte(code_page, flags, wide, wide_size, bytes, size, default_char,
-                                     used_default);
-      },
-      [](int length) { return length != 0; });
 }
 
 BOOL WriteConsoleW(HANDLE console, const VOID* text, DWORD size, LPDWORD count, LPVOID reserved) {
@@ -431,5 +277,21 @@ BOOL WriteFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD count, LPOVERLAPP
   if (call.inject && !call.short_write) ::SetLastError(call.error);
   return written;
 }
+
+// The calls of the PLAIN form: failed with their failure value, and
+// traced as failed when the system returns it.
+#define BRINDLEX_WIN32_DEFINE_OWN(Result, Name, Parameters, Arguments, failure)
+#define BRINDLEX_WIN32_DEFINE_PLAIN(Result, Name, Parameters, Arguments, failure) \
+  Result Name Parameters {                                                        \
+    return Through<Result>(                                                       \
+        Kind::k##Name, failure, [&] { return ::Name Arguments; },                 \
+        [](Result result) { return result != failure; });                         \
+  }
+#define BRINDLEX_WIN32_DEFINE(Result, Name, Parameters, Arguments, failure, form, errors) \
+  BRINDLEX_WIN32_DEFINE_##form(Result, Name, Parameters, Arguments, failure)
+BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_DEFINE)
+#undef BRINDLEX_WIN32_DEFINE
+#undef BRINDLEX_WIN32_DEFINE_PLAIN
+#undef BRINDLEX_WIN32_DEFINE_OWN
 
 }  // namespace brindlex::platform::windows::win32

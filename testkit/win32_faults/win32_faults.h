@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fault seam of the Windows platform, compiled only with
-// BRINDLEX_WIN32_FAULTS: each Win32 call that can fail, under its own name and
-// signature, so that a test can fail the n-th call of one kind.
+// BRINDLEX_WIN32_FAULTS: each Win32 call that can fail (the list in
+// platform/windows/win32_failing_calls.h), under its own name and signature,
+// so that a test can fail the n-th call of one kind.
 //
 // The environment tells the seam what to do, read at its first call:
 //   BRINDLEX_WIN32_FAULT=KIND:N:ERROR[:persist]
@@ -24,44 +25,14 @@
 
 #include <windows.h>
 
+#include "platform/windows/win32_failing_calls.h"
+
 namespace brindlex::platform::windows::win32 {
 
-BOOL CloseHandle(HANDLE object);
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                   DWORD disposition, DWORD flags, HANDLE template_file);
-BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, LPHANDLE target,
-                     DWORD access, BOOL inherit, DWORD options);
-BOOL FlushConsoleInputBuffer(HANDLE input);
-BOOL GetCommState(HANDLE line, LPDCB control);
-BOOL GetCommTimeouts(HANDLE line, LPCOMMTIMEOUTS timeouts);
-BOOL GetConsoleMode(HANDLE console, LPDWORD mode);
-BOOL GetConsoleScreenBufferInfo(HANDLE console, PCONSOLE_SCREEN_BUFFER_INFO screen);
-DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
-BOOL GetDiskFreeSpaceExW(LPCWSTR root, PULARGE_INTEGER free_to_caller, PULARGE_INTEGER total,
-                         PULARGE_INTEGER total_free);
-LPWCH GetEnvironmentStringsW();
-DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
-DWORD GetFileAttributesW(LPCWSTR name);
-BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
-BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
-                                  DWORD size);
-DWORD GetFileType(HANDLE file);
-HANDLE GetStdHandle(DWORD which);
-BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD low, DWORD high,
-                LPOVERLAPPED overlapped);
-BOOL ReadConsoleInputW(HANDLE input, PINPUT_RECORD records, DWORD size, LPDWORD count);
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD count, LPOVERLAPPED overlapped);
-BOOL SetCommState(HANDLE line, LPDCB control);
-BOOL SetCommTimeouts(HANDLE line, LPCOMMTIMEOUTS timeouts);
-BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
-BOOL SetConsoleMode(HANDLE console, DWORD mode);
-BOOL SetEndOfFile(HANDLE file);
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method);
-BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED overlapped);
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int wide_size, LPSTR bytes,
-                        int size, LPCCH default_char, LPBOOL used_default);
-BOOL WriteConsoleW(HANDLE console, const VOID* text, DWORD size, LPDWORD count, LPVOID reserved);
-BOOL WriteFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD count, LPOVERLAPPED overlapped);
+#define BRINDLEX_WIN32_DECLARE(Result, Name, Parameters, Arguments, failure, form, errors) \
+  Result Name Parameters;
+BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_DECLARE)
+#undef BRINDLEX_WIN32_DECLARE
 
 }  // namespace brindlex::platform::windows::win32
 

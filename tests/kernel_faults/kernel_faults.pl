@@ -8,7 +8,8 @@
 #
 # Usage: kernel_faults.pl BRINDLEX [--jobs N] [--only CALL] [--keep DIR] [--outcomes]
 # Exit status: 0 when no run breaks a rule, 1 when one does, 77 when strace
-# is missing (CTest counts that as skipped), 2 on a usage or set-up error.
+# is missing or cannot trace (CTest counts that as skipped), 2 on a usage or
+# set-up error.
 use strict;
 use warnings;
 use Cwd qw(abs_path);
@@ -87,6 +88,12 @@ sub usage {
 
 if (system('strace -V >/dev/null 2>&1') != 0) {
   print "kernel faults: strace is not installed (scripts/install-deps.sh test installs it)\n";
+  exit 77;
+}
+# A build machine may refuse ptrace (a seccomp filter, a container's policy, Yama's
+# ptrace_scope): nothing can be traced then, which is no fault of the program.
+if (system('strace -qq -o /dev/null true >/dev/null 2>&1') != 0) {
+  print "kernel faults: ptrace is refused here: strace cannot trace a process\n";
   exit 77;
 }
 

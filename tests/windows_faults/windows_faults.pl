@@ -36,49 +36,31 @@ my %CODE = (
   OPERATION_ABORTED => 995, INSUFFICIENT_BUFFER => 122, NO_UNICODE_TRANSLATION => 1113,
   SHORT => 'short',
 );
-# Each call with the errors it can give here: those it meets at every
-# occurrence, and after a '|' those it meets in turn, one at each occurrence
-# (over the four boards, each at least once). The critical errors, which
-# ConditionOf maps for every call, are the last turns of the opens, reads and
-# writes.
+# Each call with the errors it can give here, from the list of the Win32
+# calls that can fail: those it meets at every occurrence, and after a '|'
+# those it meets in turn, one at each occurrence (over the four boards, each
+# at least once). The critical errors, which ConditionOf maps for every call,
+# are the last turns of the opens, reads and writes (CRITICAL in the list).
 my @CRITICAL = qw(WRITE_PROTECT BAD_UNIT NOT_READY CRC SEEK NOT_DOS_DISK SECTOR_NOT_FOUND
                   OUT_OF_PAPER WRITE_FAULT READ_FAULT GEN_FAILURE WRONG_DISK);
-my %ERRORS_OF = (
-  CreateFileW => [qw(FILE_NOT_FOUND ACCESS_DENIED SHARING_VIOLATION DISK_FULL |
-                     PATH_NOT_FOUND TOO_MANY_OPEN_FILES LOCK_VIOLATION), @CRITICAL],
-  ReadFile => [qw(ACCESS_DENIED LOCK_VIOLATION | INVALID_HANDLE), @CRITICAL],
-  WriteFile => [qw(SHORT DISK_FULL ACCESS_DENIED | HANDLE_DISK_FULL INVALID_HANDLE LOCK_VIOLATION
-                   NO_DATA), @CRITICAL],
-  CloseHandle => [qw(INVALID_HANDLE | WRITE_FAULT DISK_FULL GEN_FAILURE)],
-  SetFilePointerEx => [qw(INVALID_HANDLE SEEK GEN_FAILURE)],
-  SetEndOfFile => [qw(ACCESS_DENIED WRITE_PROTECT DISK_FULL GEN_FAILURE)],
-  LockFileEx => [qw(LOCK_VIOLATION | SHARING_VIOLATION INVALID_FUNCTION NOT_READY)],
-  UnlockFileEx => [qw(NOT_LOCKED | INVALID_HANDLE)],
-  GetFileInformationByHandleEx => [qw(INVALID_FUNCTION | INVALID_PARAMETER GEN_FAILURE)],
-  GetFileInformationByHandle => [qw(INVALID_HANDLE NOT_READY GEN_FAILURE)],
-  GetFileAttributesW => [qw(FILE_NOT_FOUND ACCESS_DENIED | PATH_NOT_FOUND SHARING_VIOLATION
-                            NOT_READY GEN_FAILURE)],
-  GetFileType => [qw(INVALID_HANDLE GEN_FAILURE)],
-  GetDiskFreeSpaceExW => [qw(NOT_READY | INVALID_DRIVE ACCESS_DENIED GEN_FAILURE)],
-  GetCurrentDirectoryW => [qw(ACCESS_DENIED | NOT_ENOUGH_MEMORY GEN_FAILURE)],
-  GetEnvironmentVariableW => [qw(ENVVAR_NOT_FOUND NOT_ENOUGH_MEMORY)],
-  GetEnvironmentStringsW => [qw(NOT_ENOUGH_MEMORY)],
-  GetStdHandle => [qw(INVALID_HANDLE)],
-  GetConsoleMode => [qw(INVALID_HANDLE | GEN_FAILURE)],
-  SetConsoleMode => [qw(INVALID_HANDLE INVALID_PARAMETER)],
-  GetConsoleScreenBufferInfo => [qw(INVALID_HANDLE GEN_FAILURE)],
-  WriteConsoleW => [qw(NO_DATA | INVALID_HANDLE BROKEN_PIPE GEN_FAILURE)],
-  SetConsoleCtrlHandler => [qw(NOT_ENOUGH_MEMORY | INVALID_PARAMETER)],
-  FlushConsoleInputBuffer => [qw(INVALID_HANDLE)],
-  ReadConsoleInputW => [qw(OPERATION_ABORTED INVALID_HANDLE)],
-  DuplicateHandle => [qw(TOO_MANY_OPEN_FILES INVALID_HANDLE NOT_ENOUGH_MEMORY)],
-  WideCharToMultiByte => [qw(INSUFFICIENT_BUFFER NO_UNICODE_TRANSLATION)],
-  # The serial lines' (a board with a COM port as its report; none here).
-  GetCommState => [qw(INVALID_FUNCTION GEN_FAILURE)],
-  GetCommTimeouts => [qw(INVALID_FUNCTION GEN_FAILURE)],
-  SetCommState => [qw(INVALID_PARAMETER GEN_FAILURE)],
-  SetCommTimeouts => [qw(INVALID_PARAMETER GEN_FAILURE)],
-);
+my %ERRORS_OF = failing_calls("$FindBin::Bin/../../src/platform/windows/win32_failing_calls.h");
+
+# The rows of the list: each call's name and the words of its errors' string.
+sub failing_calls {
+  my ($list) = @_;
+  my $text = read_file($list);
+  $text =~ s{//[^\n]*}{}g;
+  $text =~ s/\\\n//g;
+  my %errors;
+  while ($text =~ /\bX\(\s*\w+\s*,\s*(\w+)\s*,[^"]*((?:"[^"]*"\s*)+)\)/g) {
+    my ($name, $strings) = ($1, $2);
+    my $words = join '', $strings =~ /"([^"]*)"/g;
+    $errors{$name} = [map { $_ eq 'CRITICAL' ? @CRITICAL : $_ } split ' ', $words];
+  }
+  die "windows faults: $list lists no calls\n" unless %errors;
+  return %errors;
+}
+
 # A call made more often than this in a run (the console device takes the
 # report byte by byte) is failed at its first occurrences and its last ones.
 my ($FIRST, $LAST) = (8, 4);

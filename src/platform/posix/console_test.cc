@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "support/pty_session.h"
+#include "support/posix/pty_session.h"
 #include "support/test_support.h"
 #include "testkit/posix/testing.h"
 
@@ -31,14 +31,18 @@ TEST_F(PosixPlatformTest, OutputToAClosedPipeFailsWithoutKilling) {
   EXPECT_EQ(status, 0);
 }
 
-// A pseudo-terminal pair; the test skips where none can be had.
-class PosixPlatformTerminalTest : public PosixPlatformTest {
+// A pseudo-terminal pair; the test skips where none can be had (its suite's name gives it
+// the label pty).
+class PosixPlatformAtATerminal : public PosixPlatformTest {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-      GTEST_SKIP() << "no pseudo-terminal";
+    if (const std::string why = brindlex::testing::NoPseudoTerminal(); !why.empty()) {
+      GTEST_SKIP() << why;
     }
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
     slave_path_ = ptsname(master_);
     slave_ = open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave_, 0);
@@ -66,7 +70,7 @@ class PosixPlatformTerminalTest : public PosixPlatformTest {
   termios original_{};
 };
 
-TEST_F(PosixPlatformTerminalTest, RawModeLastsUntilTheLastHandleOnTheTerminalCloses) {
+TEST_F(PosixPlatformAtATerminal, RawModeLastsUntilTheLastHandleOnTheTerminalCloses) {
   OpenedFile first, second;
   ASSERT_EQ(Name(os_->OpenForReading(slave_path_, &first)), "kOk");
   ASSERT_EQ(Name(os_->OpenForWriting(slave_path_, &second)), "kOk");
@@ -80,7 +84,7 @@ TEST_F(PosixPlatformTerminalTest, RawModeLastsUntilTheLastHandleOnTheTerminalClo
   EXPECT_TRUE(IsOriginal());
 }
 
-TEST_F(PosixPlatformTerminalTest, TerminalColumnsComeFromTheTerminal) {
+TEST_F(PosixPlatformAtATerminal, TerminalColumnsComeFromTheTerminal) {
   struct Case {
     unsigned short columns;
     int expected;
@@ -105,7 +109,7 @@ TEST_F(PosixPlatformTerminalTest, TerminalColumnsComeFromTheTerminal) {
             0);
 }
 
-TEST_F(PosixPlatformTerminalTest, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal) {
+TEST_F(PosixPlatformAtATerminal, KeyWaitTakesOneFreshKeyAndRestoresTheTerminal) {
   // The child makes the terminal its own, so a Ctrl-C read with signal keys
   // on would kill it. 1: termios changed, 2: typed-ahead or leftover bytes.
   const pid_t pid = fork();

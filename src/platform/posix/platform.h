@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/platform_calls.h"
 
 namespace brindlex::platform::posix {
 
@@ -44,47 +45,11 @@ class PosixPlatform final : public Platform {
   // The break key's handling as it was.
   ~PosixPlatform() override;
 
-  // The process (posix/process.cc).
-  std::optional<std::string> Environment(std::string_view name) override;
-  void IgnoreBreak() override;
-  void RestoreBreak() override;
-  std::uint16_t BuildNumber() override;
-
-  // The console and terminals (posix/console.cc).
-  bool IsTerminal(StandardStream stream) override;
-  int TerminalColumns() override;
-  bool LocaleIsCp437() override;
-  bool WriteStandardOutput(std::string_view bytes) override;
-  bool WriteStandardError(std::string_view bytes) override;
-  // Linux's: options begin with '-' only, text files end their lines in LF.
-  HostConventions Conventions() override { return HostConventions{false, "\n"}; }
-  void WaitForKey() override;
-  Condition SetRawMode(Handle handle) override;
-
-  // Drive C: and the host mapping (posix/host.cc).
-  Condition CurrentDrive(Drive* drive) override;
-  Condition QueryDrive(Drive drive) override;
-  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
-                     std::string* host_path) override;
-  std::string DevicePath(HostDevice device, Access access) override;
-
-  // Files (posix/files.cc).
-  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
-  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
-  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
-  Condition CreateFile(const std::string& host_path) override;
-  Condition ProbeWriting(const std::string& host_path) override;
-  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
-                          FileStart* start) override;
-  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
-  ReadResult Read(Handle handle, std::span<char> into) override;
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
-  Condition Truncate(Handle handle) override;
-  Condition Close(Handle handle) override;
-
-  // Serial lines (posix/serial.cc).
-  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
+  // The calls, each in the file of its part: the process, with Conventions
+  // and ShellPath (posix/process.cc); the console and terminals, with
+  // SetRawMode (posix/console.cc); drive C: and the host mapping
+  // (posix/host.cc); files (posix/files.cc); serial lines (posix/serial.cc).
+  BRINDLEX_PLATFORM_CALLS(BRINDLEX_PLATFORM_OVERRIDE)
 
  private:
   struct RawTerminal {

@@ -89,6 +89,16 @@ std::optional<std::string> PosixPlatform::Environment(std::string_view name) {
   return std::nullopt;
 }
 
+// Linux's: options begin with '-' only, text files end their lines in LF.
+HostConventions PosixPlatform::Conventions() {
+  return HostConventions{false, "\n"};
+}
+
+// The shell reads a path back as the bytes it was written in.
+std::optional<std::string> PosixPlatform::ShellPath(const std::string& host_path) {
+  return host_path;
+}
+
 void PosixPlatform::IgnoreBreak() {
   if (break_ignored_) return;
   IgnoreSignal(SIGINT, &saved_break_);

@@ -123,6 +123,11 @@ bool WindowsPlatform::WriteStandardError(std::string_view bytes) {
   return WriteConsoleAll(error, ConsoleText(bytes));
 }
 
+// Options may begin with '/', text files end their lines in CR LF.
+HostConventions WindowsPlatform::Conventions() {
+  return HostConventions{true, "\r\n"};
+}
+
 std::optional<std::string> WindowsPlatform::ShellPath(const std::string& host_path) {
   // On a console the path is shown like any other text, as UTF-8.
   if (IsConsole(StandardHandle(StandardStream::kOutput))) return host_path;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/platform_calls.h"
 #include "platform/windows/win32_calls.h"
 
 namespace brindlex::platform::windows {
@@ -93,44 +94,11 @@ class WindowsPlatform final : public Platform {
   WindowsPlatform();
   ~WindowsPlatform() override;
 
-  // Console (windows/console.cc).
-  std::optional<std::string> Environment(std::string_view name) override;
-  bool IsTerminal(StandardStream stream) override;
-  int TerminalColumns() override;
-  bool LocaleIsCp437() override;
-  bool WriteStandardOutput(std::string_view bytes) override;
-  bool WriteStandardError(std::string_view bytes) override;
-  HostConventions Conventions() override { return HostConventions{true, "\r\n"}; }
-  std::optional<std::string> ShellPath(const std::string& host_path) override;
-  void IgnoreBreak() override;
-  void RestoreBreak() override;
-  void WaitForKey() override;
-  std::uint16_t BuildNumber() override;
-  Condition OpenStandardStream(StandardStream stream, OpenedFile* file) override;
-  Condition SetRawMode(Handle handle) override;
-
-  // Drives, the host mapping and files (windows/files.cc).
-  Condition CurrentDrive(Drive* drive) override;
-  Condition QueryDrive(Drive drive) override;
-  Condition CurrentDirectory(Drive drive, std::vector<HostName>* directories) override;
-  Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
-                     std::string* host_path) override;
-  std::string DevicePath(HostDevice device, Access access) override;
-  std::optional<std::string> ShortName(const std::string& host_path) override;
-  Condition Identify(const std::string& host_path, FileIdentity* identity) override;
-  Condition OpenForReading(const std::string& host_path, OpenedFile* file) override;
-  Condition OpenForWriting(const std::string& host_path, OpenedFile* file) override;
-  Condition CreateFile(const std::string& host_path) override;
-  Condition ProbeWriting(const std::string& host_path) override;
-  Condition ReadFileStart(const std::string& host_path, std::size_t limit,
-                          FileStart* start) override;
-  ReadResult Read(Handle handle, std::span<char> into) override;
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override;
-  Condition Truncate(Handle handle) override;
-  Condition Close(Handle handle) override;
-
-  // Serial lines (windows/serial.cc).
-  Condition ConfigureSerialLine(Handle handle, const SerialSettings& settings) override;
+  // The calls, each in the file of its part: the process and the console,
+  // with OpenStandardStream and SetRawMode (windows/console.cc); drives, the
+  // host mapping, short names and files (windows/files.cc); serial lines
+  // (windows/serial.cc).
+  BRINDLEX_PLATFORM_CALLS(BRINDLEX_PLATFORM_OVERRIDE)
 
  private:
   struct OpenHandle {

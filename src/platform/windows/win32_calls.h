@@ -3,12 +3,15 @@
 // of namespace win32. In an ordinary build each name is the system's own
 // function, so the call is made directly. A build with BRINDLEX_WIN32_FAULTS
 // (the windows-faults preset, for tests only) gets the calls that can fail
-// from the fault seam instead (testkit/win32_faults/win32_faults.h), which can fail the
-// n-th call of a kind with a chosen Win32 error.
+// (win32_failing_calls.h) from the fault seam instead
+// (testkit/win32_faults/win32_faults.h), which can fail the n-th call of a
+// kind with a chosen Win32 error.
 #ifndef BRINDLEX_PLATFORM_WINDOWS_WIN32_CALLS_H_
 #define BRINDLEX_PLATFORM_WINDOWS_WIN32_CALLS_H_
 
 #include <windows.h>
+
+#include "platform/windows/win32_failing_calls.h"
 
 #ifdef BRINDLEX_WIN32_FAULTS
 #include "win32_faults.h"
@@ -27,37 +30,12 @@ using ::GetShortPathNameW;
 using ::SetErrorMode;
 using ::Sleep;
 
+// The calls that can fail: the system's own, or in the fault build the seam's.
 #ifndef BRINDLEX_WIN32_FAULTS
-using ::CloseHandle;
-using ::CreateFileW;
-using ::DuplicateHandle;
-using ::FlushConsoleInputBuffer;
-using ::GetCommState;
-using ::GetCommTimeouts;
-using ::GetConsoleMode;
-using ::GetConsoleScreenBufferInfo;
-using ::GetCurrentDirectoryW;
-using ::GetDiskFreeSpaceExW;
-using ::GetEnvironmentStringsW;
-using ::GetEnvironmentVariableW;
-using ::GetFileAttributesW;
-using ::GetFileInformationByHandle;
-using ::GetFileInformationByHandleEx;
-using ::GetFileType;
-using ::GetStdHandle;
-using ::LockFileEx;
-using ::ReadConsoleInputW;
-using ::ReadFile;
-using ::SetCommState;
-using ::SetCommTimeouts;
-using ::SetConsoleCtrlHandler;
-using ::SetConsoleMode;
-using ::SetEndOfFile;
-using ::SetFilePointerEx;
-using ::UnlockFileEx;
-using ::WideCharToMultiByte;
-using ::WriteConsoleW;
-using ::WriteFile;
+#define BRINDLEX_WIN32_USING(Result, Name, Parameters, Arguments, failure, form, errors) \
+  using ::Name;
+BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_USING)
+#undef BRINDLEX_WIN32_USING
 #endif
 
 }  // namespace brindlex::platform::windows::win32

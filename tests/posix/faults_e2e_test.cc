@@ -161,11 +161,23 @@ TEST(FaultsEndToEnd, ConsolePipeWhoseReaderIsGone) {
   EXPECT_NE(report.find("CALLER 3 - at 10:15 on 09/16/91."), std::string::npos) << report;
 }
 
+// Whether strace can trace a process here: a build machine may refuse ptrace (a seccomp
+// filter, a container's policy, Yama's ptrace_scope).
+bool StraceCanTrace(const std::string& strace) {
+  TempDir dir;
+  const RunResult traced = RunBrindlexWith(dir.path(), [&] {
+    execl(strace.c_str(), strace.c_str(), "-qq", "-o", "/dev/null", "/bin/true", nullptr);
+    _exit(127);
+  });
+  return traced.exit_status == 0;
+}
+
 // The example board with its report under a third spelling, found only by
 // listing the directory; the listing fails (strace makes the kernel's
 // directory read fail). The run must fail, as a refused open of the report
-// does, and leave no second report beside the one the name means.
-TEST(FaultsEndToEnd, AFailedDirectoryReadMakesNoSecondReport) {
+// does, and leave no second report beside the one the name means. The suite's
+// name gives it the label ptrace.
+TEST(FaultsUnderStrace, AFailedDirectoryReadMakesNoSecondReport) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer run-time makes system calls of its own";
 #endif
@@ -174,6 +186,7 @@ TEST(FaultsEndToEnd, AFailedDirectoryReadMakesNoSecondReport) {
 #endif
   const std::string strace = "/usr/bin/strace";
   if (!FileExists(strace)) GTEST_SKIP() << "strace is not installed";
+  if (!StraceCanTrace(strace)) GTEST_SKIP() << "ptrace is refused here: strace cannot trace";
   TempDir dir;
   for (const char* name : {"brindlex.dat", "callers.log"}) {
     WriteFileBytes(dir / name, ReadFileBytes(SourcePath(std::string("examples/board/") + name)));

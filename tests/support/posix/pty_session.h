@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // PtySession: the brindlex executable run on a pseudo-terminal, as a user at
 // a console would run it.
-#ifndef BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_
-#define BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_
+#ifndef BRINDLEX_TESTS_SUPPORT_POSIX_PTY_SESSION_H_
+#define BRINDLEX_TESTS_SUPPORT_POSIX_PTY_SESSION_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -17,6 +18,20 @@ struct PtyOptions {
   bool stdout_on_terminal = true;      // else a file, see RedirectedOutput()
   std::string environment;             // one "NAME=value" entry, added to PATH
   std::vector<std::string> arguments;  // after the program's name
+};
+
+// Why this machine gives a process no pseudo-terminal (none can be opened, or its
+// terminal end cannot, as in a build chroot without /dev/pts), or "" when it gives one.
+std::string NoPseudoTerminal();
+
+// The fixture of the tests that run the program on a PtySession: each skips, with the
+// reason, where the machine gives no pseudo-terminal. The ending of the suite's name,
+// AtATerminal, gives these tests their CTest label (pty).
+class ProgramAtATerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = NoPseudoTerminal(); !why.empty()) GTEST_SKIP() << why;
+  }
 };
 
 class PtySession {
@@ -74,4 +89,4 @@ bool IsReadingTheTerminal(pid_t pid);
 
 }  // namespace brindlex::testing
 
-#endif  // BRINDLEX_TESTS_SUPPORT_PTY_SESSION_H_
+#endif  // BRINDLEX_TESTS_SUPPORT_POSIX_PTY_SESSION_H_

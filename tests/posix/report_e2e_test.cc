@@ -57,8 +57,10 @@ TEST(ReportEndToEnd, AReadOnlyReportKeepsItsContent) {
 }
 
 // A tmpfs of one page, where the disk is full for real (ENOSPC). Needs the
-// right to mount; skipped without it.
-TEST(ReportEndToEnd, DiskFullOnASmallFileSystem) {
+// right to mount, root's; skipped without it (the suite's name gives it the
+// label root).
+TEST(ReportAsRoot, DiskFullOnASmallFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: mounting a tmpfs needs root";
   TempDir dir;
   const std::string mount_point = dir / "small";
   ASSERT_EQ(mkdir(mount_point.c_str(), 0755), 0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "support/pty_session.h"
+#include "support/posix/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -19,6 +21,23 @@
 #include "support/test_support.h"
 
 namespace brindlex::testing {
+
+std::string NoPseudoTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::string("no pseudo-terminal: posix_openpt: ") + std::strerror(errno);
+  std::string why;
+  if (grantpt(master) != 0 || unlockpt(master) != 0) {
+    why = std::string("no pseudo-terminal: grantpt/unlockpt: ") + std::strerror(errno);
+  } else if (const char* name = ptsname(master); name == nullptr) {
+    why = std::string("no pseudo-terminal: ptsname: ") + std::strerror(errno);
+  } else if (const int slave = open(name, O_RDWR | O_NOCTTY); slave < 0) {
+    why = std::string("no pseudo-terminal: ") + name + ": " + std::strerror(errno);
+  } else {
+    close(slave);
+  }
+  close(master);
+  return why;
+}
 
 PtySession::PtySession(const std::string& directory, const PtyOptions& options) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/pty_session.h"
+#include "support/posix/pty_session.h"
 #include "support/test_support.h"
 
 namespace brindlex::testing {
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 const std::string kPrompt = "Hit any key to return to system";
 
-TEST(ProgramEndToEnd, KeyWaitAtATerminal) {
+TEST_F(ProgramAtATerminal, KeyWaitAtATerminal) {
   TempDir dir;
   PtySession session(dir.path(), {});
   ASSERT_TRUE(session.WaitFor(kPrompt, 5s)) << session.Screen();
@@ -44,7 +44,7 @@ TEST(ProgramEndToEnd, KeyWaitAtATerminal) {
   EXPECT_EQ(session.Wait(5s), 255);
 }
 
-TEST(ProgramEndToEnd, NoKeyWaitWhenOneStreamIsRedirected) {
+TEST_F(ProgramAtATerminal, NoKeyWaitWhenOneStreamIsRedirected) {
   for (const bool stdin_on_terminal : {false, true}) {
     TempDir dir;
     PtyOptions options;
@@ -60,7 +60,7 @@ TEST(ProgramEndToEnd, NoKeyWaitWhenOneStreamIsRedirected) {
 
 // KYBD: as the caller log at a terminal: the lines are typed, and Ctrl+Z at
 // the start of a line ends the log (Ctrl+C and Ctrl+D are keys like others).
-TEST(ProgramEndToEnd, CtrlZEndsALogTypedAtTheTerminal) {
+TEST_F(ProgramAtATerminal, CtrlZEndsALogTypedAtTheTerminal) {
   TempDir dir;
   WriteFileBytes(dir / "brindlex.dat", "KYBD:\r\nreport.txt\r\nBoard\r\n5\r\n");
   PtySession session(dir.path(), {});
@@ -77,7 +77,7 @@ TEST(ProgramEndToEnd, CtrlZEndsALogTypedAtTheTerminal) {
 }
 
 // At a terminal a run waits for a key after an error; a check never does.
-TEST(ProgramEndToEnd, CheckNeverWaitsForAKey) {
+TEST_F(ProgramAtATerminal, CheckNeverWaitsForAKey) {
   TempDir dir;
   PtyOptions options;
   options.arguments = {"--check"};
@@ -91,7 +91,7 @@ TEST(ProgramEndToEnd, CheckNeverWaitsForAKey) {
 // At a terminal --preview shows the report in the terminal's characters,
 // UTF-8 here, one line per report line (the terminal turns LF into CR LF,
 // and the check's CR LF into CR CR LF).
-TEST(ProgramEndToEnd, PreviewAtATerminal) {
+TEST_F(ProgramAtATerminal, PreviewAtATerminal) {
   TempDir dir;
   std::filesystem::copy(SourcePath("examples/board"), dir.path(),
                         std::filesystem::copy_options::recursive);
