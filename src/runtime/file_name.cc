@@ -92,8 +92,9 @@ class PathBuilder {
       marks_.pop_back();
     }
     for (std::size_t i = 0; i < marks_.size(); ++i) {
-      if (marks_[i].point_put_in || marks_[i].extension_cut)
+      if (marks_[i].point_put_in || marks_[i].extension_cut) {
         account_.changed.push_back(AccountOf(i));
+      }
     }
     return std::move(account_);
   }
