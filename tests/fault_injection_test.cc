@@ -67,6 +67,7 @@ std::vector<Failure> FailuresOf(Call call, std::size_t write_size) {
             {Condition::kIsDirectory},  {Condition::kLockConflict}, {Condition::kWriteProtected},
             {Condition::kIoError}};
   }
+  if (call == Call::kHoldWriteLock) return {{Condition::kLockConflict}};
   if (call == Call::kCreateFile) {
     return {{Condition::kDirectoryFull}, {Condition::kAccessDenied}, {Condition::kIoError}};
   }
@@ -120,6 +121,7 @@ int ExpectedError(Call call, const Failure& failure) {
     }
   }
   if (call == Call::kCreateFile) return c == Condition::kAccessDenied ? 75 : 67;
+  if (call == Call::kHoldWriteLock) return 70;
   if (call == Call::kRead || call == Call::kClose || call == Call::kTruncate) {
     return c == Condition::kLockConflict ? 70 : 75;
   }
@@ -187,7 +189,9 @@ TEST(FaultInjection, EveryCallOfARunFailsInEveryWay) {
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     const RecordedCall& call = clean.calls[i];
     nth_of_kind[i] = ++kinds[call.call];
-    if (open_report_call == 0 && call.call == Call::kOpenForWriting) {
+    // The report's open ends with its lock.
+    if ((open_report_call == 0 && call.call == Call::kOpenForWriting) ||
+        call.call == Call::kHoldWriteLock) {
       open_report_call = static_cast<int>(i) + 1;
     }
     if (cut_call == 0 && call.call == Call::kTruncate) cut_call = static_cast<int>(i) + 1;

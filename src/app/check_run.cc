@@ -194,6 +194,9 @@ std::string GuardHint(ReportGuard guard) {
              std::string(kMarker) +
              "\"); the first two lines of brindlex.dat, the caller log and the report, may be "
              "swapped. A run never writes over it.";
+    case ReportGuard::kBlockDevice:
+      return "\r\nHint: it is a block device, a disk or a part of one; a run never writes over "
+             "one.";
   }
   return "";
 }
@@ -383,11 +386,11 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
         SettingsWarnings(read, warnings);
         EncodingWarnings(run.os, kSettingsName, ReadFile::kSettings, kSettingsName, warnings);
       },
-      [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
+      [&](RunContext& in, std::string_view report_file, CallSite site, const ReportChecks& guard) {
         progress.stage = Stage::kReport;
         EncodingWarnings(in.os, progress.log_file, ReadFile::kCallerLog,
                          in.channels.Find(kInputChannel)->path, warnings);
-        report = CheckReport(in, report_file, site, guard);
+        report = CheckReport(in, report_file, site, guard.before_open);
         ReportWarnings(in.os, report, warnings);
         if (mode == CheckMode::kPreview) OpenPreviewChannel(in, report, site);
       },

@@ -27,7 +27,7 @@ void ProgramSteps(RunContext& run, ConsoleOutput& console) {
   FileChannel& log = FirstSteps(
       run, console, settings,
       {{},
-       [&](RunContext& in, std::string_view report_file, CallSite site, const TargetCheck& guard) {
+       [&](RunContext& in, std::string_view report_file, CallSite site, const ReportChecks& guard) {
          report = &OpenReport(in, report_file, site, guard);
        },
        {}});
@@ -57,12 +57,19 @@ FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& setti
   console.ConsoleEndLine();
   FileChannel& log = OpenForInput(run, settings.LogFile.view(), kLogChannel);
   const CallSite guard_site;
-  const TargetCheck guard = [&](const OpenTarget& target) {
-    const ReportGuard found = GuardOf(run, target, settings.File);
-    if (found == ReportGuard::kReport) return;
-    if (hooks.report_refused) hooks.report_refused(found);
-    Raise(ErrorCode::kPathFileAccessError, guard_site);
-  };
+  std::optional<platform::FileIdentity> looked;
+  const ReportChecks guard{
+      [&](const OpenTarget& target) {
+        const ReportGuard found = GuardOf(run, target, settings.File, &looked);
+        if (found == ReportGuard::kReport) return;
+        if (hooks.report_refused) hooks.report_refused(found);
+        Raise(ErrorCode::kPathFileAccessError, guard_site);
+      },
+      [&](const platform::FileIdentity& opened) {
+        if (!StillWhatTheGuardPassed(opened, looked, log.identity, settings.File)) {
+          Raise(ErrorCode::kPathFileAccessError, guard_site);
+        }
+      }};
   hooks.report(run, settings.ReportFile.view(), CallSite(), guard);
   return log;
 }

@@ -9,6 +9,7 @@
 #include "app/report_guard.h"
 #include "config/settings.h"
 #include "platform/platform.h"
+#include "report/report_file.h"
 #include "runtime/call_site.h"
 #include "runtime/channels.h"
 #include "runtime/file_channel.h"
@@ -33,9 +34,10 @@ struct FirstStepHooks {
   // The settings, once read, before the caller log is opened.
   std::function<void(const Settings& settings)> settings_read;
   // Opens or checks the report after the caller log's open, raising at the
-  // site; the guard looks at its target before it is opened (TargetCheck).
+  // site; the guard's checks look at its target before it is opened, and at
+  // the file opened (ReportChecks).
   std::function<void(RunContext& run, std::string_view report_file, CallSite site,
-                     const TargetCheck& guard)>
+                     const ReportChecks& guard)>
       report;
   // The guard refuses the report, just before it raises 75.
   std::function<void(ReportGuard found)> report_refused;
@@ -44,10 +46,11 @@ struct FirstStepHooks {
 // The first steps: the banner, brindlex.dat read (into settings) after its
 // progress line, the caller log's progress line and its open on channel 1,
 // then the report, which the guard refuses with 75 (at a site of its own)
-// when it would be written over a file that is not a report. Each call into
-// the run-time support stands here once, so an error raised in these steps
-// has one location in the run and in the dry run. Returns the caller log's
-// channel.
+// when it would be written over a file that is not a report, or when the
+// file opened is not the one the guard passed (the name was swapped between
+// its look and the open). Each call into the run-time support stands here
+// once, so an error raised in these steps has one location in the run and in
+// the dry run. Returns the caller log's channel.
 FileChannel& FirstSteps(RunContext& run, ConsoleOutput& console, Settings& settings,
                         const FirstStepHooks& hooks);
 

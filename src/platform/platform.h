@@ -91,6 +91,12 @@ struct FileStart {
   // A regular file (a disk file): neither a directory, a device nor a pipe.
   bool regular = false;
   std::string bytes;
+  // The identity of the regular file whose bytes these are, from the handle
+  // that read them: what the name named at that moment (all zero where the
+  // system could not tell it).
+  FileIdentity identity;
+  // A block device (a whole disk or a partition), which is not opened.
+  bool block_device = false;
 };
 
 // What the host's own command-line programs take for granted.
@@ -263,8 +269,9 @@ class Platform {
   // regular file: its first bytes, up to `limit`, read through a handle of
   // its own that is closed again, the file's bytes and times unchanged.
   // Anything else (a directory, a device, a pipe) is neither opened nor read:
-  // kOk, not regular, no bytes. Locks are not probed. Fails as an open or a
-  // read of the file fails (kFileNotFound when the path names nothing).
+  // kOk, not regular, no bytes (a block device says so). Locks are not
+  // probed. Fails as an open or a read of the file fails (kFileNotFound when
+  // the path names nothing).
   virtual Condition ReadFileStart(const std::string& host_path, std::size_t limit,
                                   FileStart* start) = 0;
 
@@ -278,6 +285,16 @@ class Platform {
   // kWriteProtected; a read-only file kAccessDenied, whoever runs the
   // program; a directory kIsDirectory.
   virtual Condition OpenForWriting(const std::string& host_path, OpenedFile* file) = 0;
+
+  // Holds a write lock over the whole of a disk file opened for writing,
+  // until its Close, without waiting: every other open of the file for
+  // writing, in this process or another, then meets kLockConflict, and so
+  // does a lock probe of a reader. kLockConflict when another open holds a
+  // lock on the file; kOk, holding nothing, where the file system cannot
+  // lock (any other refusal of the lock), and where the system's sharing
+  // already refuses a second writer (Windows). Never called on a character
+  // device.
+  virtual Condition HoldWriteLock(Handle handle) = 0;
 
   // Creates a new, empty file with normal permissions and closes it again.
   // A file of that name that exists already is kIoError.

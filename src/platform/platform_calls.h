@@ -48,6 +48,7 @@
     (host_path, file), (Path{host_path}, Opens{file}))                                             \
   X(Condition, OpenForWriting, (const std::string& host_path, OpenedFile* file),                   \
     (host_path, file), (Path{host_path}, Opens{file}))                                             \
+  X(Condition, HoldWriteLock, (Handle handle), (handle), (On{handle}))                             \
   X(Condition, CreateFile, (const std::string& host_path), (host_path), (Path{host_path}))         \
   X(Condition, ProbeWriting, (const std::string& host_path), (host_path), (Path{host_path}))       \
   X(Condition, OpenStandardStream, (StandardStream stream, OpenedFile* file), (stream, file),      \

@@ -8,6 +8,7 @@
 
 #include "runtime/channel_writer.h"
 #include "runtime/channels.h"
+#include "runtime/condition_errors.h"
 
 namespace brindlex {
 namespace {
@@ -23,10 +24,25 @@ bool BeginsWithRuleLine(std::string_view bytes) {
 }
 
 FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site,
-                        const TargetCheck& before_open) {
-  FileChannel& channel = OpenChannel(
-      run, report_file, OpenRequest{kReportChannel, ChannelMode::kOutput, true}, before_open, site);
-  channel.cut_pending = !channel.character_device;
+                        const ReportChecks& checks) {
+  FileChannel& channel =
+      OpenChannel(run, report_file, OpenRequest{kReportChannel, ChannelMode::kOutput, true},
+                  checks.before_open, site);
+  if (channel.character_device) return channel;
+  // Nothing is cut before both have passed: a refusal releases the file as
+  // it was.
+  try {
+    if (checks.after_open && channel.identity) checks.after_open(*channel.identity);
+  } catch (...) {
+    ReleaseChannel(run, kReportChannel);
+    throw;
+  }
+  if (const platform::Condition held = run.os.HoldWriteLock(channel.handle);
+      held != platform::Condition::kOk) {
+    ReleaseChannel(run, kReportChannel);
+    RaiseRefusal(RefusedCall::kOpenForWriting, held, false, site);
+  }
+  channel.cut_pending = true;
   return channel;
 }
 

@@ -3,7 +3,10 @@
 #ifndef BRINDLEX_REPORT_REPORT_FILE_H_
 #define BRINDLEX_REPORT_REPORT_FILE_H_
 
+#include <functional>
 #include <string_view>
+
+#include "platform/platform.h"
 
 #include "runtime/call_site.h"
 #include "runtime/channels.h"
@@ -19,12 +22,23 @@ inline constexpr int kReportChannel = 2;
 // box-drawing bytes and its CR LF, as every report written here does.
 bool BeginsWithRuleLine(std::string_view bytes);
 
+// What a run looks at around the report's open, raising to refuse it: the
+// target before anything is opened or created (OpenChannel's before_open),
+// then the identity of the disk file the open reached, before it is locked,
+// cut or written.
+struct ReportChecks {
+  TargetCheck before_open;
+  std::function<void(const platform::FileIdentity& opened)> after_open;
+};
+
 // Opens (or creates) the report file for writing on channel 2 without
 // changing it; its content is cut at the first write or at the close, where
-// the buffered bytes are written. Raises the errors of OpenChannel;
-// before_open looks at the target first (OpenChannel).
+// the buffered bytes are written. Raises the errors of OpenChannel, with the
+// checks' looks at what it opens. A disk file then holds the platform's write
+// lock until its close, so that another run's open meets it (70, as the
+// open's own refusal); a refused look or lock leaves the file as it was.
 FileChannel& OpenReport(RunContext& run, std::string_view report_file, CallSite site = CallSite(),
-                        const TargetCheck& before_open = TargetCheck());
+                        const ReportChecks& checks = ReportChecks());
 
 // Writes the whole report through the channel and leaves it open.
 void WriteReport(RunContext& run, FileChannel& channel, std::string_view title,

@@ -158,6 +158,53 @@ TEST(OpenReportTest, OpensAnExistingFileWithoutChangingIt) {
   EXPECT_EQ(board.calls.Count(Call::kTruncate), 0);
 }
 
+// A disk file holds its write lock from the open to the close: another
+// open meets it, and a refused lock (another program got there first) is
+// the open's 70 with nothing cut. A file system that cannot lock is written
+// without one; a device takes none.
+TEST(OpenReportTest, ADiskFileHoldsItsLockUntilTheClose) {
+  {
+    Board board;
+    board.os.AddFile(kReportPath, "earlier report");
+    board.Open();
+    EXPECT_TRUE(board.os.WriteLockHeld(kReportPath));
+    platform::OpenedFile second;
+    EXPECT_EQ(board.os.OpenForWriting(kReportPath, &second), Condition::kLockConflict);
+    EXPECT_EQ(board.Close(), 0);
+    EXPECT_FALSE(board.os.WriteLockHeld(kReportPath));
+    EXPECT_EQ(board.Content(), "");
+  }
+  {
+    Board board;
+    board.os.AddFile(kReportPath, "earlier report");
+    board.os.SetUnlockable(kReportPath);
+    board.Open();
+    EXPECT_EQ(board.calls.Count(Call::kHoldWriteLock), 1);
+    EXPECT_FALSE(board.os.WriteLockHeld(kReportPath));
+    EXPECT_EQ(board.Close(), 0);
+  }
+  {
+    Board board;
+    board.os.AddDevice(HostDevice::kNull);
+    board.Open("NUL");
+    EXPECT_EQ(board.calls.Count(Call::kHoldWriteLock), 0);
+    EXPECT_EQ(board.Close(), 0);
+  }
+  {
+    // Another program opened the file between the probe and the lock, and
+    // locked it first.
+    Board board;
+    board.os.AddFile(kReportPath, "earlier report");
+    board.faults.Add(platform::Fault(Call::kHoldWriteLock, Condition::kLockConflict));
+    EXPECT_EQ(ErrorOf([&] { board.Open(); }), 70);
+    EXPECT_EQ(board.run.channels.Find(2), nullptr);
+    EXPECT_EQ(board.os.OpenHandleCount(), 0);
+    EXPECT_EQ(board.run.memory.InUse(), 0u);
+    EXPECT_EQ(board.calls.Count(Call::kTruncate), 0);
+    EXPECT_EQ(board.Content(), "earlier report");
+  }
+}
+
 TEST(OpenReportTest, CreatesAMissingFileEmptyUnderItsWrittenSpelling) {
   Board board;
   FileChannel& channel = board.Open("lastten.txt");

@@ -84,14 +84,55 @@ TEST_P(PlatformContract, TheStartOfARegularFileIsReadUpToTheLimitAndNothingElseI
       {"nodir/missing.txt", 65536, Condition::kPathNotFound, false, ""},
   };
   for (const Case& c : cases) {
-    FileStart start{true, "stale"};
+    FileStart start{true, "stale", FileIdentity{7, {7, 7}}, true};
     EXPECT_EQ(Name(os().ReadFileStart(scene().Path(c.name), c.limit, &start)), Name(c.condition))
         << c.name;
     EXPECT_EQ(start.regular, c.regular) << c.name;
     EXPECT_EQ(start.bytes, c.bytes) << c.name;
+    EXPECT_FALSE(start.block_device) << c.name;
+    // The file read is the file its name names: the same identity.
+    FileIdentity named;
+    if (c.regular) {
+      ASSERT_EQ(Name(os().Identify(scene().Path(c.name), &named)), "kOk") << c.name;
+      EXPECT_EQ(start.identity, named) << c.name;
+    } else {
+      EXPECT_EQ(start.identity, FileIdentity{}) << c.name;
+    }
   }
   EXPECT_EQ(scene().Content("big.log"), bytes);
   EXPECT_EQ(scene().Content("small.txt"), "kept");
+}
+
+// A file opened for writing and held refuses every other writer until its
+// close, whatever the system does to refuse it (a lock, or the open's
+// sharing); of two writers that both got the file open, only one holds it.
+TEST_P(PlatformContract, AHeldFileRefusesAnotherWriterUntilItsClose) {
+  scene().AddFile("report.txt", "old");
+  const std::string path = scene().Path("report.txt");
+  OpenedFile held;
+  ASSERT_EQ(Name(os().OpenForWriting(path, &held)), "kOk");
+  OpenedFile other;
+  const Condition second_open = os().OpenForWriting(path, &other);
+  if (second_open == Condition::kOk) {
+    // Both are open (the open's sharing did not refuse the second): the
+    // first to hold it wins, the other meets its lock.
+    EXPECT_EQ(Name(os().HoldWriteLock(held.handle)), "kOk");
+    EXPECT_EQ(Name(os().HoldWriteLock(other.handle)), "kLockConflict");
+    EXPECT_EQ(Name(os().Close(other.handle)), "kOk");
+  } else {
+    EXPECT_EQ(Name(second_open), "kLockConflict");
+    EXPECT_EQ(Name(os().HoldWriteLock(held.handle)), "kOk");
+  }
+  EXPECT_EQ(Name(os().OpenForWriting(path, &other)), "kLockConflict");
+  // A reader that takes no lock still sees the file.
+  FileStart start;
+  EXPECT_EQ(Name(os().ReadFileStart(path, 16, &start)), "kOk");
+  EXPECT_EQ(start.bytes, "old");
+  EXPECT_EQ(Name(os().Close(held.handle)), "kOk");
+  ASSERT_EQ(Name(os().OpenForWriting(path, &other)), "kOk");
+  EXPECT_EQ(Name(os().HoldWriteLock(other.handle)), "kOk");
+  EXPECT_EQ(Name(os().Close(other.handle)), "kOk");
+  EXPECT_EQ(scene().Content("report.txt"), "old");
 }
 
 TEST_P(PlatformContract, CreatingMakesAnEmptyFileOnlyWhereNoneIs) {

@@ -3,7 +3,7 @@
 // makes chosen calls fail, for tests of how the program meets a refusal.
 //
 // A fault names the kind of call, optionally the host path it concerns (for
-// Read, Write, Truncate, Close, SetRawMode and ConfigureSerialLine: the path
+// Read, Write, Truncate, Close, HoldWriteLock, SetRawMode and ConfigureSerialLine: the path
 // the handle was opened by), and optionally which one of the matching calls
 // fails ("the 3rd Read of /bbs/callers.log"; for HostPath: the host path
 // the lookup finds); calls are counted from the

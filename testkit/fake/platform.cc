@@ -79,6 +79,11 @@ void FakePlatform::AddCharacterDevice(const std::string& raw_path, std::string i
   names_[path] = inode;
 }
 
+void FakePlatform::AddBlockDevice(const std::string& path, std::string content) {
+  AddFile(path, std::move(content));
+  Lookup(path)->block_device = true;
+}
+
 void FakePlatform::AddDevice(HostDevice device, std::string input) {
   AddCharacterDevice(UnixDevicePath(device), std::move(input));
 }
@@ -105,6 +110,10 @@ void FakePlatform::SetReadOnly(const std::string& path, bool read_only) {
 
 void FakePlatform::SetLock(const std::string& path, Lock lock) {
   Lookup(path)->lock = lock;
+}
+
+void FakePlatform::SetUnlockable(const std::string& path) {
+  Lookup(path)->unlockable = true;
 }
 
 void FakePlatform::SetDiskCapacity(std::size_t bytes) {
@@ -151,6 +160,11 @@ void FakePlatform::SetStandardInput(std::string input) {
 }
 
 // ---- Looking at the result -----------------------------------------------
+
+bool FakePlatform::WriteLockHeld(const std::string& path) const {
+  const Node* node = Lookup(path);
+  return node != nullptr && node->held_by != kNoHandle;
+}
 
 bool FakePlatform::Exists(const std::string& path) const {
   return names_.count(Normalize(path)) != 0;
@@ -250,7 +264,9 @@ Condition FakePlatform::OpenExisting(const std::string& host_path, bool writing,
   if (const Condition found = Resolve(host_path, &node); found != Condition::kOk) return found;
   if (node->kind == Kind::kDirectory) return Condition::kIsDirectory;
   if (writing && node->read_only) return Condition::kAccessDenied;
-  if (node->lock == Lock::kWrite || (writing && node->lock == Lock::kRead)) {
+  // Another process's lock, or the write lock that another open holds.
+  if (node->lock == Lock::kWrite || (writing && node->lock == Lock::kRead) ||
+      node->held_by != kNoHandle) {
     return Condition::kLockConflict;
   }
   if (static_cast<int>(handles_.size()) >= max_open_handles_) return Condition::kTooManyFiles;
@@ -375,6 +391,19 @@ Condition FakePlatform::OpenForWriting(const std::string& host_path, OpenedFile*
   return OpenExisting(host_path, true, file);
 }
 
+Condition FakePlatform::HoldWriteLock(Handle handle) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end() || !it->second.writing || it->second.inode == 0) {
+    return Condition::kIoError;
+  }
+  Node& node = nodes_.at(it->second.inode);
+  if (node.lock != Lock::kNone || (node.held_by != kNoHandle && node.held_by != handle)) {
+    return Condition::kLockConflict;
+  }
+  if (!node.unlockable) node.held_by = handle;
+  return Condition::kOk;
+}
+
 Condition FakePlatform::CreateFile(const std::string& host_path) {
   if (host_path.size() > 1 && host_path.back() == '/') return Condition::kIsDirectory;
   Node* node = nullptr;
@@ -406,7 +435,11 @@ Condition FakePlatform::ReadFileStart(const std::string& host_path, std::size_t 
   Node* node = nullptr;
   const Condition found = Resolve(host_path, &node);
   if (found != Condition::kOk) return found;
-  if (node->kind == Kind::kFile) *start = FileStart{true, node->content.substr(0, limit)};
+  if (node->block_device) {
+    start->block_device = true;
+  } else if (node->kind == Kind::kFile) {
+    *start = FileStart{true, node->content.substr(0, limit), FileIdentity{1, {node->inode, 0}}};
+  }
   return Condition::kOk;
 }
 
@@ -501,7 +534,14 @@ Condition FakePlatform::Truncate(Handle handle) {
 }
 
 Condition FakePlatform::Close(Handle handle) {
-  return handles_.erase(handle) != 0 ? Condition::kOk : Condition::kIoError;
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return Condition::kIoError;
+  if (it->second.inode != 0) {
+    Node& node = nodes_.at(it->second.inode);
+    if (node.held_by == handle) node.held_by = kNoHandle;
+  }
+  handles_.erase(it);
+  return Condition::kOk;
 }
 
 }  // namespace brindlex::platform

@@ -29,6 +29,9 @@ class FakePlatform : public Platform {
   void AddFile(const std::string& path, std::string content);
   // A character device; reads deliver `input` one byte per call, then 0 bytes.
   void AddCharacterDevice(const std::string& path, std::string input = {});
+  // A block device (a disk): a regular file in all but its kind, which
+  // ReadFileStart reports.
+  void AddBlockDevice(const std::string& path, std::string content = {});
   // The host device behind a DOS device, at the path DevicePath() gives.
   void AddDevice(HostDevice device, std::string input = {});
   // A second name for an existing file (a link): same identity, same bytes.
@@ -44,6 +47,8 @@ class FakePlatform : public Platform {
   // and writing, a read lock refuses writing.
   enum class Lock { kNone, kRead, kWrite };
   void SetLock(const std::string& path, Lock lock);
+  // The file's file system cannot lock: HoldWriteLock holds nothing there.
+  void SetUnlockable(const std::string& path);
   // Writes beyond this many bytes in all files are short (disk full).
   void SetDiskCapacity(std::size_t bytes);
   // The files may grow by this many bytes in all from now on.
@@ -84,6 +89,8 @@ class FakePlatform : public Platform {
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
   int KeyWaits() const { return key_waits_; }
   bool BreakIgnored() const { return break_ignored_; }
+  // Whether an open handle holds the write lock of HoldWriteLock on the file.
+  bool WriteLockHeld(const std::string& path) const;
   // Handles that were put in raw mode and are still open.
   int RawHandleCount() const;
 
@@ -98,7 +105,10 @@ class FakePlatform : public Platform {
     std::string written;  // device output
     bool read_only = false;
     std::optional<Condition> unlistable;  // why listing it fails
-    Lock lock = Lock::kNone;
+    Lock lock = Lock::kNone;              // another process's
+    bool unlockable = false;
+    bool block_device = false;   // a kFile that ReadFileStart reports as a block device
+    Handle held_by = kNoHandle;  // the open whose HoldWriteLock holds it
     std::uint64_t inode = 0;
     std::optional<SerialSettings> line;  // a device's line settings
   };

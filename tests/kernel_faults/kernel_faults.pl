@@ -34,7 +34,9 @@ my %ERRORS_OF = (
   statfs       => [qw(EIO EACCES ENOENT ENOTDIR ELOOP ENOMEM EINTR)],
   getcwd       => [qw(EACCES ENOENT ENOMEM ERANGE EINTR)],
   getdents64   => [qw(EIO ENOENT ENOTDIR EINTR)],
-  fcntl        => [qw(EACCES EAGAIN EPERM EINTR)],
+  # fcntl: EACCES and EAGAIN are another's lock; ENOLCK and EINVAL a file
+  # system (or kernel) that cannot lock.
+  fcntl        => [qw(EACCES EAGAIN EPERM ENOLCK EINVAL EINTR)],
   flock        => [qw(EAGAIN EINTR)],
   ftruncate    => [qw(EIO EFBIG EPERM EROFS EINTR)],
   lseek        => [qw(EINTR)],
@@ -398,6 +400,21 @@ sub check {
          && $reports[0][0] ne 'Device unavailable';
     push @v, "the report file is " . describe_report($report)
       unless report_may_be($report, $before, \@failures, must_cut($trace, \@failures));
+  }
+  # The report's lock: held by another, the open is refused (70) with the
+  # report as it was; a lock the file system cannot give, the run goes on
+  # without one.
+  my ($first_failure) = @failures;
+  if ($first_failure && $first_failure->{name} eq 'fcntl' && $first_failure->{args} =~ /F_OFD_SETLK\b/) {
+    if ($first_failure->{error} =~ /^(EAGAIN|EACCES)$/) {
+      push @v, "a lock held by another ended with $run->{status}, not \"Permission denied\""
+        unless $run->{status} eq 'exit 255' && @reports && $reports[0][0] eq 'Permission denied';
+      push @v, "a refused lock left the report " . describe_report($report)
+        unless ($report // "\0none") eq ($before // "\0none") || (!defined $before && $report eq '');
+    } else {
+      push @v, "a lock that the file system cannot give ended with $run->{status}"
+        unless $run->{status} eq 'exit 0';
+    }
   }
   my $outcome = $run->{status};
   $outcome .= ": " . join(" + ", map { $_->[0] } @reports) if @reports;

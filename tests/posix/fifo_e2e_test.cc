@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,59 @@ TEST_F(FifoEndToEnd, NoHandleLeftForTheReportAfterTheWait) {
             std::string::npos)
       << result.output;
   EXPECT_FALSE(FileExists(dir_ / "report.txt"));
+}
+
+// Whether an open file description other than the test's holds a write lock
+// on the file.
+bool WriteLocked(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  const bool locked = fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type == F_WRLCK;
+  close(fd);
+  return locked;
+}
+
+// A run holds its report from its open to its close: a second run started
+// meanwhile meets the lock at its own open (70) and leaves the report as it
+// is. The first run is held in its read of a FIFO log, which comes after its
+// report's open; the second names the same report through a link.
+TEST_F(FifoEndToEnd, ASecondRunMeetsTheReportThatTheFirstHolds) {
+  const std::string earlier = "an earlier report\r\n";
+  WriteFileBytes(dir_ / "brindlex.dat", kSettings);
+  MakeFifo("callers.log");
+  WriteFileBytes(dir_ / "report.txt", earlier);
+  TempDir second;
+  WriteFileBytes(second / "brindlex.dat", kSettings);
+  WriteFileBytes(second / "callers.log", kLog);
+  ASSERT_EQ(symlink((dir_ / "report.txt").c_str(), (second / "report.txt").c_str()), 0);
+
+  StartedRun first(dir_.path());
+  std::optional<FifoEnd> writer;
+  ASSERT_TRUE(WaitUntil([&] {
+    writer.emplace(dir_ / "callers.log", O_WRONLY);
+    return writer->is_open() || first.Exited();
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return WriteLocked(dir_ / "report.txt") || first.Exited(); }))
+      << first.Output();
+  ASSERT_FALSE(first.Exited()) << first.Output();
+
+  const RunResult meets = RunBrindlex(second.path());
+  EXPECT_EQ(meets.exit_status, 255) << meets.output;
+  EXPECT_NE(
+      meets.output.find("callers.log\r\n\r\nPermission denied in module BRINDLEX at address "),
+      std::string::npos)
+      << meets.output;
+  EXPECT_EQ(ReadFileBytes(dir_ / "report.txt"), earlier);
+
+  ASSERT_TRUE(writer->Write(kLog));
+  writer->Close();
+  const RunResult result = first.Wait();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(ReadFileBytes(dir_ / "report.txt"), kReport);
+  EXPECT_FALSE(WriteLocked(dir_ / "report.txt"));
 }
 
 TEST_F(FifoEndToEnd, WritingWaitsForTheReader) {

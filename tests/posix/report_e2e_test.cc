@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,28 @@ TEST(ReportEndToEnd, TheReportNamingTheCallerLogIsAlreadyOpen) {
 
 // No write bit for anybody is the read-only attribute: refused for every
 // user, root included.
+// A block device named as the report (a disk through a DOS name) is refused
+// by the guard from its kind alone, before anything is opened; --check says
+// why. The node names a device that need not exist: it is never opened.
+// Making the node needs root's CAP_MKNOD; skipped without it (the suite's
+// name gives it the label root).
+TEST(ReportAsRoot, ABlockDeviceIsNeverWritten) {
+  TempDir dir;
+  if (mknod((dir / "disk0").c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0) {
+    GTEST_SKIP() << "a block device node needs CAP_MKNOD: " << std::strerror(errno);
+  }
+  WriteBoard(dir, "disk0");
+  const RunResult run = RunBrindlex(dir.path());
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(std::regex_search(run.output, std::regex(ErrorLine("Path/File access error") + "$")))
+      << run.output;
+  const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
+  EXPECT_EQ(check.exit_status, 255);
+  EXPECT_TRUE(check.output.ends_with(
+      "\r\nHint: it is a block device, a disk or a part of one; a run never writes over one.\r\n"))
+      << check.output;
+}
+
 TEST(ReportEndToEnd, AReadOnlyReportKeepsItsContent) {
   for (const mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0}}) {
     TempDir dir;

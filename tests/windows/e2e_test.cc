@@ -141,21 +141,34 @@ TEST(WindowsEndToEnd, TheSameFileThroughAnAliasDriveIsAlreadyOpen) {
   EXPECT_EQ(ReadFileBytes(board / "callers.log"), Log(3));
 }
 
-TEST(WindowsEndToEnd, AReportThatAnotherProcessHoldsUnsharedIsRefused) {
-  TempDir board;
-  WriteFileBytes(board / "callers.log", Log(3));
-  WriteFileBytes(board / "brindlex.dat", Settings("callers.log", "lastcall.txt"));
-  WriteFileBytes(board / "lastcall.txt", "old report");
-  // This process is the other one: it holds the report without sharing it.
-  const std::wstring report = std::filesystem::path(board / "lastcall.txt").wstring();
-  const HANDLE held =
-      CreateFileW(report.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const RunResult result = RunBrindlex(board.path());
-  CloseHandle(held);
-  EXPECT_EQ(result.exit_status, 255);
-  EXPECT_TRUE(EndsWithError(result.output, "Permission denied")) << result.output;
-  EXPECT_EQ(ReadFileBytes(board / "lastcall.txt"), "old report");
+// This process is the other one: it holds the report without sharing it,
+// or as a run of brindlex holds the report it writes (writing, sharing
+// reading only), so that a second run meets it at its open, before it cuts
+// anything.
+TEST(WindowsEndToEnd, AReportThatAnotherProcessHoldsIsRefused) {
+  struct Case {
+    const char* what;
+    DWORD access;
+    DWORD share;
+  } const cases[] = {
+      {"reading, unshared", GENERIC_READ, 0},
+      {"writing, sharing reading, as a run holds it", GENERIC_WRITE, FILE_SHARE_READ},
+  };
+  for (const Case& c : cases) {
+    TempDir board;
+    WriteFileBytes(board / "callers.log", Log(3));
+    WriteFileBytes(board / "brindlex.dat", Settings("callers.log", "lastcall.txt"));
+    WriteFileBytes(board / "lastcall.txt", "old report");
+    const std::wstring report = std::filesystem::path(board / "lastcall.txt").wstring();
+    const HANDLE held =
+        CreateFileW(report.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.what;
+    const RunResult result = RunBrindlex(board.path());
+    CloseHandle(held);
+    EXPECT_EQ(result.exit_status, 255) << c.what;
+    EXPECT_TRUE(EndsWithError(result.output, "Permission denied")) << c.what << result.output;
+    EXPECT_EQ(ReadFileBytes(board / "lastcall.txt"), "old report") << c.what;
+  }
 }
 
 TEST(WindowsEndToEnd, ALockedRangeOfTheCallerLogIsRefused) {

@@ -253,7 +253,10 @@ Condition PosixPlatform::ReadFileStart(const std::string& host_path, std::size_t
   if (RetryInterrupted([&] { return stat(host_path.c_str(), &named); }) != 0) {
     return PosixCondition(FailedSyscall::kOpen, errno, host_path);
   }
-  if (!S_ISREG(named.st_mode)) return Condition::kOk;
+  if (!S_ISREG(named.st_mode)) {
+    start->block_device = S_ISBLK(named.st_mode);
+    return Condition::kOk;
+  }
   // O_NOATIME keeps the access time where this process may ask for it (the
   // file's owner); elsewhere the open goes on without it.
   constexpr int kMode = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -282,8 +285,22 @@ Condition PosixPlatform::ReadFileStart(const std::string& host_path, std::size_t
   }
   CloseDescriptor(fd);
   bytes.resize(got);
-  *start = FileStart{true, std::move(bytes)};
+  *start = FileStart{true, std::move(bytes), IdentityOf(status)};
   return Condition::kOk;
+}
+
+Condition PosixPlatform::HoldWriteLock(Handle handle) {
+  // An open file description lock: it belongs to this open, not to the
+  // process, so every other open meets it, and it goes with the last close.
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however long it grows
+  if (RetryInterrupted([&] { return fcntl(handle, F_OFD_SETLK, &range); }) == 0) {
+    return Condition::kOk;
+  }
+  // Any other refusal (ENOLCK, EINVAL: a file system or a kernel that cannot
+  // lock so) means the file is written without a lock, as its probe found.
+  return errno == EAGAIN || errno == EACCES ? Condition::kLockConflict : Condition::kOk;
 }
 
 Condition PosixPlatform::OpenStandardStream(StandardStream stream, OpenedFile* file) {

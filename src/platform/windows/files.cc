@@ -286,6 +286,12 @@ Condition WindowsPlatform::OpenExisting(const std::string& host_path, bool for_w
   return Condition::kOk;
 }
 
+Condition WindowsPlatform::HoldWriteLock(Handle /*handle*/) {
+  // A disk file opened for writing shares reading only: the open itself
+  // refuses every other writer, and no lock is kept.
+  return Condition::kOk;
+}
+
 Condition WindowsPlatform::CreateFile(const std::string& host_path) {
   OwnedHandle handle(win32::CreateFileW(SystemPath(host_path).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -339,7 +345,9 @@ Condition WindowsPlatform::ReadFileStart(const std::string& host_path, std::size
     got += count;
   }
   bytes.resize(got);
-  *start = FileStart{true, std::move(bytes)};
+  FileIdentity identity;
+  if (!IdentityOf(handle.get(), &identity)) identity = FileIdentity{};
+  *start = FileStart{true, std::move(bytes), identity};
   return Condition::kOk;
 }
 
