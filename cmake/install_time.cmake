@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Run by `cmake --install` and by cpack (cmake/packaging.cmake sets the BRINDLEX_*
-# variables): makes the Linux manual page and the systemd units with the places of this
-# installation, CMAKE_INSTALL_PREFIX being the prefix installed to, and installs them
-# (under DESTDIR when it is set, as for the package). brindlex-event(1) is the same page.
+# Run by `cmake --install` (cmake/packaging.cmake sets the BRINDLEX_* variables): makes
+# the Linux manual page, the systemd units and the event script with the places of this
+# installation, CMAKE_INSTALL_PREFIX being the prefix installed to, and installs them (under
+# DESTDIR when it is set, as for a package). brindlex-event(1) is the same page. The event
+# script, installed as brindlex-event, runs the installed program by its path.
 
 foreach(dir BINDIR DOCDIR MANDIR UNITDIR)
   if(IS_ABSOLUTE "${BRINDLEX_INSTALL_${dir}}")
@@ -16,17 +17,20 @@ file(REMOVE_RECURSE "${BRINDLEX_WORK_DIR}")
 file(MAKE_DIRECTORY "${BRINDLEX_WORK_DIR}")
 include("${BRINDLEX_SOURCE_DIR}/cmake/manual.cmake")
 brindlex_manual(linux "${BRINDLEX_SOURCE_DIR}/docs/brindlex.1.in" "${BRINDLEX_WORK_DIR}/brindlex.1")
-execute_process(COMMAND "${BRINDLEX_GZIP}" -9nf "${BRINDLEX_WORK_DIR}/brindlex.1"
-                COMMAND_ERROR_IS_FATAL ANY)
-file(CREATE_LINK brindlex.1.gz "${BRINDLEX_WORK_DIR}/brindlex-event.1.gz" SYMBOLIC)
+file(CREATE_LINK brindlex.1 "${BRINDLEX_WORK_DIR}/brindlex-event.1" SYMBOLIC)
 foreach(unit brindlex@.service brindlex@.timer)
   file(READ "${BRINDLEX_SOURCE_DIR}/systemd/${unit}.in" text)
   string(CONFIGURE "${text}" text @ONLY)
   file(WRITE "${BRINDLEX_WORK_DIR}/${unit}" "${text}")
 endforeach()
+file(READ "${BRINDLEX_SOURCE_DIR}/examples/cron/brindlex-event.sh" text)
+string(CONFIGURE "${text}" text @ONLY)
+file(WRITE "${BRINDLEX_WORK_DIR}/brindlex-event" "${text}")
 
-set(permissions PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(INSTALL "${BRINDLEX_WORK_DIR}/brindlex.1.gz" "${BRINDLEX_WORK_DIR}/brindlex-event.1.gz"
-     DESTINATION "${BRINDLEX_MANDIR}/man1" ${permissions})
+file(INSTALL "${BRINDLEX_WORK_DIR}/brindlex.1" "${BRINDLEX_WORK_DIR}/brindlex-event.1"
+     DESTINATION "${BRINDLEX_MANDIR}/man1")
 file(INSTALL "${BRINDLEX_WORK_DIR}/brindlex@.service" "${BRINDLEX_WORK_DIR}/brindlex@.timer"
-     DESTINATION "${BRINDLEX_UNITDIR}" ${permissions})
+     DESTINATION "${BRINDLEX_UNITDIR}")
+file(INSTALL "${BRINDLEX_WORK_DIR}/brindlex-event" DESTINATION "${BRINDLEX_BINDIR}"
+     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                 WORLD_EXECUTE)

@@ -1,58 +1,59 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Release program and its Debian package (CPack) as a release is built: with
-# the project's hardening flags, or with CXXFLAGS, CPPFLAGS and LDFLAGS when the caller
-# sets them; with SOURCE_DATE_EPOCH taken from the commit when the caller has not set it,
-# and the umask 0022, so that two builds of one commit give the same bytes. The package's
-# path is the last line printed.
+# Builds the Debian packages of a commit as a distribution builds them: the release tarball
+# (scripts/release-tarball.sh) as the orig tarball, unpacked, with the commit's debian/
+# beside it, and dpkg-buildpackage, which builds the source package and the binary ones
+# (brindlex and its -dbgsym) with dpkg-buildflags' flags and SOURCE_DATE_EPOCH from
+# debian/changelog. Another architecture is a cross build (profiles cross and nocheck: its
+# tests run under qemu-user in scripts/test-arm.sh). DEB_BUILD_OPTIONS passes through, so
+# DEB_BUILD_OPTIONS=nocheck leaves the tests out of a native build too. It stops first when
+# the upstream version of debian/changelog is not project()'s in CMakeLists.txt. The
+# .changes file's path is the last line printed.
 #
-# Usage: scripts/build-package.sh [BUILD-DIRECTORY [TOOLCHAIN-FILE]]   (default build/package)
-# A toolchain file (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake) builds the
-# package of its architecture, whose libraries (multiarch) dpkg-shlibdeps reads.
-# Needs: cmake, cpack, g++, dpkg-dev (dpkg-shlibdeps); ninja when installed.
+# Usage: scripts/build-package.sh [ARCH [DIRECTORY [COMMIT]]]
+#   (default the build machine's architecture, build/deb-ARCH, HEAD; uncommitted changes are
+#   not part of what is built)
+# Needs: git, gzip, dpkg-dev, debhelper, and debian/control's Build-Depends; for arm64 and
+# armhf, scripts/install-deps.sh arm (cross compilers, the targets' libraries by multiarch).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/package}
-toolchain=()
-arch=$(dpkg --print-architecture)
-if [ -n "${2:-}" ]; then
-  toolchain=(--toolchain "$(realpath "$2")")
-  arch=$(sed -n 's/^set(BRINDLEX_DEBIAN_ARCH \([a-z0-9]*\))$/\1/p' "$2")
+git=(git -c safe.directory='*')
+build_arch=$(dpkg --print-architecture)
+arch=${1:-$build_arch}
+out=${2:-build/deb-$arch}
+commit=$("${git[@]}" rev-parse --verify "${3:-HEAD}^{commit}")
+if [ -z "${3:-}" ] && [ -n "$("${git[@]}" status --porcelain --untracked-files=no)" ]; then
+  echo "build-package: the checkout has uncommitted changes; building $commit without them" >&2
 fi
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  # safe.directory: the checkout may belong to another user than the one building it.
-  if SOURCE_DATE_EPOCH=$(git -c safe.directory='*' log -1 --format=%ct 2>/dev/null); then
-    export SOURCE_DATE_EPOCH
-  else
-    unset SOURCE_DATE_EPOCH
-    echo "build-package: not a git checkout and no SOURCE_DATE_EPOCH: the package is dated today" >&2
-  fi
-fi
-
-# CPack takes the modes of the package's own members from the files it writes, so from the
-# umask; Debian's package builds set this one.
-umask 0022
-
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-# The flags are given every time, so that a build directory configured before with other
-# flags does not keep them.
-cmake -S . -B "$build" "${generator[@]}" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_CXX_FLAGS="${CXXFLAGS:-} ${CPPFLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${LDFLAGS:-}" \
-  >"$log" 2>&1 || { cat "$log"; exit 1; }
-grep -F -- '-- Hardening flags' "$log" || true
-cmake --build "$build"
-
-rm -f "$build"/brindlex_*.deb
-(cd "$build" && cpack -G DEB >"$log" 2>&1) || { cat "$log"; exit 1; }
-version=$(sed -n 's/^project(brindlex VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=$build/brindlex_${version}_${arch}.deb
-if [ ! -f "$deb" ]; then
-  ls "$build"/*.deb 2>/dev/null || true
-  echo "build-package: cpack did not write $deb" >&2
+version=$("${git[@]}" show "$commit:CMakeLists.txt" |
+  sed -n 's/^project(brindlex VERSION \([0-9][0-9.]*\).*/\1/p')
+debian_version=$("${git[@]}" show "$commit:debian/changelog" | sed -n '1s/^brindlex (\([^)]*\)).*/\1/p')
+upstream=${debian_version#*:}
+upstream=${upstream%-*}
+if [ -z "$version" ] || [ "$upstream" != "$version" ]; then
+  echo "build-package: debian/changelog is for $upstream (version $debian_version), project() in CMakeLists.txt for ${version:-no version}: add a debian/changelog entry for the release (dch -v $version-1)" >&2
   exit 1
 fi
-echo "$deb"
+
+mkdir -p "$out"
+out=$(realpath "$out")
+rm -rf "$out/brindlex-$version"
+rm -f "$out"/brindlex_* "$out"/brindlex-dbgsym_*
+tarball=$(scripts/release-tarball.sh "$commit" "$out" | tail -1)
+cp "$tarball" "$out/brindlex_$version.orig.tar.gz"
+tar -xzf "$tarball" -C "$out"
+"${git[@]}" archive --prefix=debian/ "$commit:debian" | tar -x -C "$out/brindlex-$version"
+
+options=(-us -uc -J"$(nproc)")
+if [ "$arch" != "$build_arch" ]; then
+  options+=(--host-arch "$arch" "--build-profiles=cross,nocheck")
+  [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] ||
+    export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
+fi
+(cd "$out/brindlex-$version" && dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1 ||
+  { tail -60 "$out/build.log"; echo "build-package: dpkg-buildpackage failed ($out/build.log)" >&2; exit 1; }
+changes=$out/brindlex_$version-${debian_version##*-}_$arch.changes
+[ -f "$changes" ] || { echo "build-package: dpkg-buildpackage wrote no $changes" >&2; exit 1; }
+grep -E '^ [0-9a-f]{64} ' "$changes" | awk '{ print $3 }' | sed "s|^|$out/|"
+echo "$changes"

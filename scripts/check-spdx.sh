@@ -26,6 +26,8 @@ esac
 exempt() {
   case $1 in
     LICENSE | docs/copyright | *.md | *.json | *.patch | *.diff) return 0 ;;
+    # Formats without comments.
+    debian/changelog | debian/copyright | debian/source/format) return 0 ;;
     examples/board/* | fuzz/corpus/* | fuzz/regressions/* | tests/data/* | tests/*/fixtures/*)
       return 0 ;;
   esac
@@ -37,7 +39,9 @@ expected_line() {
   case $1 in
     *.cc | *.h) echo "// $identifier" ;;
     *.sh | *.pl | *.pm | *.py | *.cmake | */CMakeLists.txt | CMakeLists.txt | .ci/run | .clang-format | \
-      .clang-tidy | .gitignore | */.gitignore | *.service | *.timer | *.service.in | *.timer.in)
+      .clang-tidy | .gitignore | */.gitignore | .gitattributes | *.service | *.timer | *.service.in | \
+      *.timer.in | debian/control | debian/docs | debian/tests/control | debian/upstream/metadata | \
+      debian/watch)
       echo "# $identifier" ;;
     *.[1-9].in | *.[1-9]) echo ".\\\" $identifier" ;;
     *.cmd | *.bat) echo "@rem $identifier" ;;

@@ -8,10 +8,13 @@ set -euo pipefail
 # to run its tests, GoogleTest's sources to build it for the target, tmux for
 # the terminal check, and groff and zip for the zip with its plain-text manual.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest tmux groff-base zip)
-# The Debian package and its checks (scripts/check-package.sh): dpkg-shlibdeps, lintian,
+# The Debian packages and their checks (scripts/check-package.sh): dpkg-buildpackage and
+# debhelper, with debian/control's Build-Depends (pkg-config and systemd for the units'
+# folder, GoogleTest, strace and perl for the tests); lintian; hardening-check (devscripts);
 # groff and man for the manual page, file and readelf for the program, systemd-analyze for
 # the units.
-package=(cmake g++ ninja-build dpkg-dev binutils groff-base man-db lintian file systemd)
+package=(cmake g++ ninja-build dpkg-dev debhelper devscripts pkg-config libgtest-dev strace perl
+         binutils groff-base man-db lintian file systemd)
 
 # The ARM Linux builds (the linux-arm64 and linux-armhf presets): Debian's cross
 # compilers, qemu-user to run their tests, GoogleTest's sources, and the

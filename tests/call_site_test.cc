@@ -15,6 +15,7 @@
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
 #include "runtime/run_time_error.h"
+#include "support/scan_parts.h"
 #include "testkit/fake/platform.h"
 
 namespace brindlex {

@@ -98,8 +98,8 @@ TEST(OptionsEndToEnd, VersionAndHelpShowOnlyTheirText) {
   EXPECT_EQ(version.output, "brindlex " BRINDLEX_VERSION "\n");
   const RunResult help = RunBrindlexWithArguments(dir.path(), {"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(
-      help.output.starts_with("Usage: brindlex [--check | --preview | --help | --version]\n"))
+  EXPECT_TRUE(help.output.starts_with(
+      "Usage: brindlex [--check | --preview | --whole-report FILE | --help | --version]\n"))
       << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
   for (const char* option :
@@ -130,16 +130,17 @@ TEST(OptionsEndToEnd, HelpAndManualDescribeTheOptionsAlike) {
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (std::regex_match(line, match, std::regex(R"(  (--[a-z]+) +(.*))"))) {
+    if (std::regex_match(line, match, std::regex(R"(  (--[a-z-]+(?: FILE)?)(?: +(.*))?)"))) {
       option = match[1];
       described[option] = match[2];
     } else if (!option.empty() && line.starts_with("       ")) {
-      described[option] += " " + line.substr(line.find_first_not_of(' '));
+      std::string& text = described[option];
+      text += (text.empty() ? "" : " ") + line.substr(line.find_first_not_of(' '));
     } else {
       option.clear();
     }
   }
-  ASSERT_EQ(described.size(), 4u) << help;
+  ASSERT_EQ(described.size(), 5u) << help;
   for (const auto& [name, text] : described) {
     EXPECT_NE(manual.find(name + " " + text), std::string::npos)
         << name << ": \"" << text << "\" is not in the manual's OPTIONS:\n"
@@ -148,7 +149,8 @@ TEST(OptionsEndToEnd, HelpAndManualDescribeTheOptionsAlike) {
 }
 
 const std::string kRefusal =
-    "Usage: brindlex [--check | --preview | --help | --version]\nTry 'brindlex --help'.\n";
+    "Usage: brindlex [--check | --preview | --whole-report FILE | --help | --version]\nTry "
+    "'brindlex --help'.\n";
 
 #ifdef _WIN32
 constexpr bool kSlashOptions = true;

@@ -3,12 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "app/board_warnings.h"
 #include "app/check_hints.h"
@@ -18,12 +15,11 @@
 #include "config/settings.h"
 #include "log/caller_entry.h"
 #include "log/caller_log.h"
-#include "log/line_reader.h"
 #include "log/separator_search.h"
-#include "platform/platform_wrapper.h"
 #include "report/report_check.h"
 #include "report/report_file.h"
 #include "runtime/byte_source.h"
+#include "runtime/call_site.h"
 #include "runtime/channels.h"
 #include "runtime/program_end.h"
 #include "runtime/recent_callers.h"
@@ -32,104 +28,18 @@
 namespace brindlex {
 namespace {
 
-using platform::Condition;
-using platform::Handle;
-
 constexpr int kInputChannel = 1;
 constexpr std::string_view kSettingsName = "brindlex.dat";
 // The exit status of a check that found nothing wrong but warned.
 constexpr int kWarningExitStatus = 1;
 
-// The platform of the dry run: every call goes to the real one, and the
-// bytes read on each handle are kept for a LineReplay, all but the last
-// block fed at once and the last block held, so that the lines up to any
-// point of that block can be told. The one exception is the preview's
-// report channel, whose handle no platform gives: its bytes stay here.
-class ReadTap final : public platform::PlatformWrapper {
- public:
-  explicit ReadTap(platform::Platform& os) : PlatformWrapper(os) {}
-
-  // Writes on this handle are kept (PreviewBytes) instead of going to the
-  // platform: the report channel of a preview.
-  static constexpr Handle kPreviewHandle = -2;
-  const std::string& PreviewBytes() const { return preview_; }
-
-  // The first bytes read on the handle, up to kFirstBytes of them.
-  static constexpr std::size_t kFirstBytes = 64;
-  std::string_view FirstBytes(Handle handle) const {
-    const auto found = taps_.find(handle);
-    return found == taps_.end() ? std::string_view() : std::string_view(found->second.first);
-  }
-
-  // The lines of what was read on the handle, up to `unread` bytes before
-  // the end of what was fetched.
-  LineReplay ReplayUpTo(Handle handle, std::size_t unread) const {
-    const auto found = taps_.find(handle);
-    if (found == taps_.end()) return {};
-    LineReplay replay = found->second.replay;
-    const std::string& last = found->second.last_block;
-    replay.Feed(std::string_view(last).substr(0, last.size() - std::min(unread, last.size())));
-    return replay;
-  }
-
-  Condition OpenForReading(const std::string& host_path, platform::OpenedFile* file) override {
-    return Opened(PlatformWrapper::OpenForReading(host_path, file), *file);
-  }
-  Condition OpenForWriting(const std::string& host_path, platform::OpenedFile* file) override {
-    return Opened(PlatformWrapper::OpenForWriting(host_path, file), *file);
-  }
-  Condition OpenStandardStream(platform::StandardStream stream,
-                               platform::OpenedFile* file) override {
-    return Opened(PlatformWrapper::OpenStandardStream(stream, file), *file);
-  }
-  platform::ReadResult Read(Handle handle, std::span<char> into) override {
-    const platform::ReadResult read = PlatformWrapper::Read(handle, into);
-    if (read.condition == Condition::kOk) {
-      Tap& tap = taps_[handle];
-      tap.replay.Feed(tap.last_block);
-      tap.last_block.assign(into.data(), read.got);
-      if (tap.first.size() < kFirstBytes) {
-        tap.first.append(into.data(), std::min(read.got, kFirstBytes - tap.first.size()));
-      }
-    }
-    return read;
-  }
-  Condition Write(Handle handle, std::span<const char> bytes, std::size_t* stored) override {
-    if (handle != kPreviewHandle) return PlatformWrapper::Write(handle, bytes, stored);
-    preview_.append(bytes.data(), bytes.size());
-    *stored = bytes.size();
-    return Condition::kOk;
-  }
-  Condition Truncate(Handle handle) override {
-    if (handle != kPreviewHandle) return PlatformWrapper::Truncate(handle);
-    preview_.clear();
-    return Condition::kOk;
-  }
-  Condition Close(Handle handle) override {
-    return handle == kPreviewHandle ? Condition::kOk : PlatformWrapper::Close(handle);
-  }
-
- private:
-  struct Tap {
-    LineReplay replay;
-    std::string last_block;
-    std::string first;
-  };
-
-  // A handle number is used again after a close: a new open starts afresh.
-  Condition Opened(Condition condition, const platform::OpenedFile& file) {
-    if (condition == Condition::kOk) {
-      taps_[file.handle] =
-          Tap{LineReplay(file.character_device ? LogSource::kCharacterDevice : LogSource::kFile),
-              {},
-              {}};
-    }
-    return condition;
-  }
-
-  std::map<Handle, Tap> taps_;
-  std::string preview_;
-};
+// The error locations of the dry run's own steps that may raise (the close
+// of its channels, its normal end and its error end): the sites those calls
+// first had in this file, kept wherever they stand now, so that moving the
+// code moves no error location.
+constexpr CallSite kCloseSite{"src/app/check_run.cc", 454};
+constexpr CallSite kNormalEndSite{"src/app/check_run.cc", 473};
+constexpr CallSite kErrorEndSite{"src/app/check_run.cc", 480};
 
 enum class Stage { kSettings, kLogOpen, kReport, kScan, kEnd };
 
@@ -151,16 +61,28 @@ struct Progress {
   }
 };
 
+// What the steps of one dry run share.
+struct DryRun {
+  CheckMode mode = CheckMode::kCheck;
+  LineWatch lines;
+  Progress progress;
+  BoardWarnings warnings;
+  Settings settings;
+  ReportCheck report;
+  RecentCallers callers;
+  std::string preview;  // the report's bytes, written by a preview
+};
+
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
 // The lines read so far on channel 1, up to where its reader stopped.
-std::optional<LineReplay> InputReplay(RunContext& run, const ReadTap& tap, std::string* path) {
+std::optional<LineReplay> InputReplay(RunContext& run, const LineWatch& lines, std::string* path) {
   const FileChannel* channel = run.channels.Find(kInputChannel);
   if (channel == nullptr) return std::nullopt;
   *path = channel->path;
-  return tap.ReplayUpTo(channel->handle, UnreadFetchedBytes(*channel));
+  return lines.LinesSoFar(*channel);
 }
 
 // What is wrong with the record whose detail line was the last line read.
@@ -201,15 +123,64 @@ std::string GuardHint(ReportGuard guard) {
   return "";
 }
 
+// The line of a file in which an error was raised, and what is wrong there
+// (empty when nothing more is known).
+struct LineFault {
+  std::uint64_t line = 0;
+  std::string what;
+};
+
+// What is wrong where the data ended, for the errors that the end raises.
+std::string FaultAtDataEnd(Stage stage, ErrorCode code, const LineReplay& replay) {
+  if (stage == Stage::kSettings) {
+    return code == ErrorCode::kInputPastEndOfFile ? "the data end before all four fields are read"
+                                                  : "";
+  }
+  if (code == ErrorCode::kInputPastEndOfFile && replay.awaiting_detail()) {
+    return "a marker line is the last line, without its detail line";
+  }
+  if (code == ErrorCode::kIllegalFunctionCall && replay.last_was_detail()) {
+    return DetailFault(replay);
+  }
+  return "";
+}
+
+// The line of the error: the one being read when it was raised while a line
+// was read, else the one that holds the last byte read.
+LineFault FaultInFile(Stage stage, const RunTimeError& error, LineReplay& replay) {
+  switch (error.code()) {
+    case ErrorCode::kOutOfStringSpace:
+      return {replay.lines() + 1, replay.in_line() || !replay.last_was_detail()
+                                      ? "the line is too long to be held in text memory"
+                                      : "this line is too long to be held, or the entry of line " +
+                                            std::to_string(replay.lines()) + " does not fit"};
+    case ErrorCode::kPermissionDenied:
+    case ErrorCode::kPathFileAccessError:
+    case ErrorCode::kDeviceIoError: return {replay.lines() + 1, "a read of the file failed"};
+    default: break;
+  }
+  replay.EndOfData();
+  return {replay.line_of_last_byte(), FaultAtDataEnd(stage, error.code(), replay)};
+}
+
+// "In <path>, line <n>: <what>." and a word on Unix line ends.
+std::string InFileLine(const std::string& path, const LineFault& fault, const LineReplay& replay) {
+  std::string text = "In " + path + ", line " + std::to_string(fault.line);
+  if (!fault.what.empty()) text += ": " + fault.what;
+  text += ".";
+  if (replay.lf_only()) text += " Its lines end in LF alone, which ends no line.";
+  return text;
+}
+
 // The line after the error report: the file, the line and, for the caller
 // log, what is wrong with the record.
-std::string WhereItFailed(RunContext& run, const ReadTap& tap, const Progress& progress,
-                          const RunTimeError& error) {
+std::string WhereItFailed(RunContext& run, const DryRun& dry, const RunTimeError& error) {
+  const Progress& progress = dry.progress;
   std::string path;
   std::optional<LineReplay> replay;
   switch (progress.stage) {
     case Stage::kSettings:
-      replay = InputReplay(run, tap, &path);
+      replay = InputReplay(run, dry.lines, &path);
       if (!replay) return "At the open of brindlex.dat.";
       break;
     case Stage::kLogOpen: return "At the open of the caller log " + Quoted(progress.log_file) + ".";
@@ -217,47 +188,13 @@ std::string WhereItFailed(RunContext& run, const ReadTap& tap, const Progress& p
       return "In the report file " + Quoted(progress.report_file) +
              ", which a run opens before it scans the caller log." + GuardHint(progress.guard);
     case Stage::kScan:
-      replay = InputReplay(run, tap, &path);
+      replay = InputReplay(run, dry.lines, &path);
       if (!replay) return "In the caller log " + Quoted(progress.log_file) + ".";
       break;
     case Stage::kEnd: return "While the files were closed.";
   }
-
-  std::uint64_t line = 0;
-  std::string what;
-  switch (error.code()) {
-    case ErrorCode::kOutOfStringSpace:
-      line = replay->lines() + 1;
-      what = replay->in_line() || !replay->last_was_detail()
-                 ? "the line is too long to be held in text memory"
-                 : "this line is too long to be held, or the entry of line " +
-                       std::to_string(replay->lines()) + " does not fit";
-      break;
-    case ErrorCode::kPermissionDenied:
-    case ErrorCode::kPathFileAccessError:
-    case ErrorCode::kDeviceIoError:
-      line = replay->lines() + 1;
-      what = "a read of the file failed";
-      break;
-    default:
-      replay->EndOfData();
-      line = replay->line_of_last_byte();
-      if (progress.stage == Stage::kSettings) {
-        if (error.code() == ErrorCode::kInputPastEndOfFile) {
-          what = "the data end before all four fields are read";
-        }
-      } else if (error.code() == ErrorCode::kInputPastEndOfFile && replay->awaiting_detail()) {
-        what = "a marker line is the last line, without its detail line";
-      } else if (error.code() == ErrorCode::kIllegalFunctionCall && replay->last_was_detail()) {
-        what = DetailFault(*replay);
-      }
-      break;
-  }
-  std::string text = "In " + path + ", line " + std::to_string(line);
-  if (!what.empty()) text += ": " + what;
-  text += ".";
-  if (replay->lf_only()) text += " Its lines end in LF alone, which ends no line.";
-  return text;
+  const LineFault fault = FaultInFile(progress.stage, error, *replay);
+  return InFileLine(path, fault, *replay);
 }
 
 // One text, so that a long finding stays on its label's line.
@@ -300,28 +237,20 @@ struct LinesAfterEnd {
   std::uint64_t first = 0;
   std::uint64_t markers = 0;
 };
-LinesAfterEnd MarkersAfterEnd(RunContext& run, const FileChannel& log, std::uint64_t lines_before) {
+LinesAfterEnd MarkersAfterEnd(FileChannel& log, std::uint64_t lines_before) {
   LinesAfterEnd found;
-  if (log.character_device || !log.end_met || log.limit >= log.count) return found;
   LineReplay after;
   const auto markers = [&after] { return after.records() + (after.awaiting_detail() ? 1 : 0); };
   // Byte by byte until the first marker line has ended, so that its number
   // is known; the rest at once.
-  const auto feed = [&](std::string_view bytes) {
+  ReadPastDataEnd(log, [&](std::string_view bytes) {
     while (found.first == 0 && !bytes.empty()) {
       after.Feed(bytes.substr(0, 1));
       bytes.remove_prefix(1);
       if (markers() != 0) found.first = lines_before + after.marker_line();
     }
     after.Feed(bytes);
-  };
-  feed(std::string_view(log.buffer.data() + log.limit + 1, log.count - log.limit - 1));
-  std::string block(65536, '\0');
-  for (;;) {
-    const platform::ReadResult read = run.os.Read(log.handle, std::span<char>(block));
-    if (read.condition != Condition::kOk || read.got == 0) break;
-    feed(std::string_view(block.data(), read.got));
-  }
+  });
   after.EndOfData();
   if (found.first == 0 && markers() != 0) found.first = lines_before + after.marker_line();
   found.markers = markers();
@@ -329,10 +258,10 @@ LinesAfterEnd MarkersAfterEnd(RunContext& run, const FileChannel& log, std::uint
 }
 
 // The warnings that the caller log gives once it has been scanned.
-void LogWarnings(RunContext& run, const FileChannel& log, const ReadTap& tap,
-                 const LineReplay& replay, std::uint64_t lines_before_end,
-                 BoardWarnings& warnings) {
-  if (BeginsWithRuleLine(tap.FirstBytes(log.handle))) {
+void LogWarnings(FileChannel& log, DryRun& dry, const LineReplay& replay,
+                 std::uint64_t lines_before_end) {
+  BoardWarnings& warnings = dry.warnings;
+  if (BeginsWithRuleLine(dry.lines.FirstBytes(log))) {
     warnings.Add(Warning::kLogLooksLikeReport, log.path, 1,
                  "it begins as a report of this program does; the first two lines of "
                  "brindlex.dat, the caller log and the report, may be swapped");
@@ -346,100 +275,96 @@ void LogWarnings(RunContext& run, const FileChannel& log, const ReadTap& tap,
                      (replay.lf_only() ? "its lines end in LF alone, which ends no line"
                                        : "perhaps a log in another board's layout"));
   }
-  const LinesAfterEnd after = MarkersAfterEnd(run, log, lines_before_end);
+  const LinesAfterEnd after = MarkersAfterEnd(log, lines_before_end);
   for (std::uint64_t k = 0; k < after.markers; ++k) {
     warnings.Add(Warning::kRecordsAfterEnd, log.path, after.first,
                  "a marker line after the 0x1A that ends the log's data: no run reads it");
   }
 }
 
-// The report channel of a preview: what OpenReport makes, with the bytes
-// kept by the tap, from the same point of the run, so that text memory
-// holds what a run's holds.
-void OpenPreviewChannel(RunContext& run, const ReportCheck& report, CallSite site) {
-  auto channel = std::make_unique<FileChannel>();
-  channel->number = kReportChannel;
-  channel->mode = ChannelMode::kOutput;
-  channel->handle = ReadTap::kPreviewHandle;
-  channel->path = report.dos_path;
-  channel->character_device = report.kind == ReportCheck::Kind::kDevice;
-  channel->os = &run.os;
-  const std::size_t size = channel->character_device ? kDeviceBufferSize : kDiskBufferSize;
-  run.memory.AcquireBuffer(size, site);
-  channel->buffer.resize(size);
-  channel->cut_pending = !channel->character_device;
-  run.channels.Insert(std::move(channel));
+// The warnings that an entry gives as the scan derives it; the first one of
+// a kind is placed at the detail line just read.
+void EntryWarnings(DryRun& dry, const FileChannel& log, std::string_view name,
+                   std::string_view time) {
+  BoardWarnings& warnings = dry.warnings;
+  const bool odd_time = !ReadsAsTime(time);
+  const bool utf8 = HoldsUtf8Sequence(name) || HoldsUtf8Sequence(time);
+  if (!odd_time && !utf8) return;
+  std::uint64_t line = 0;
+  if ((odd_time && !warnings.Has(Warning::kTimePart)) ||
+      (utf8 && !warnings.Has(Warning::kUtf8Entry))) {
+    line = dry.lines.LinesSoFar(log).lines();
+  }
+  if (odd_time) {
+    warnings.Add(Warning::kTimePart, log.path, line,
+                 "the time part " + Quoted(time) +
+                     " does not read as \"at HH:MM on MM/DD/YY\" (the detail line does not end "
+                     "in the " +
+                     std::to_string(kDetailTailLength) + " bytes a run drops)");
+  }
+  if (utf8) {
+    warnings.Add(Warning::kUtf8Entry, log.path, line,
+                 "the entry holds UTF-8, which callers see as code page 437 (" +
+                     Quoted(std::string(name) + "- " + std::string(time)) + ")");
+  }
 }
 
-// The run's steps up to the end of the scan, with the report only checked,
-// then the findings and the warnings; for a preview the report, written by
-// the run's own code into the tap.
-void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress& progress,
-                CheckMode mode, BoardWarnings& warnings) {
-  Settings settings;
-  ReportCheck report;
+// The run's steps up to the end of the scan, with the report only checked
+// (for a preview, its channel held in memory, made at the same point of the
+// run, so that text memory holds what a run's holds).
+FileChannel& StepsToScanEnd(RunContext& run, ConsoleOutput& console, DryRun& dry) {
+  Progress& progress = dry.progress;
   const FirstStepHooks hooks{
       [&](const Settings& read) {
         progress.log_file = read.LogFile.view();
         progress.report_file = read.ReportFile.view();
         progress.stage = Stage::kLogOpen;
-        SettingsWarnings(read, warnings);
-        EncodingWarnings(run.os, kSettingsName, ReadFile::kSettings, kSettingsName, warnings);
+        SettingsWarnings(read, dry.warnings);
+        EncodingWarnings(run.os, kSettingsName, ReadFile::kSettings, kSettingsName, dry.warnings);
       },
       [&](RunContext& in, std::string_view report_file, CallSite site, const ReportChecks& guard) {
         progress.stage = Stage::kReport;
         EncodingWarnings(in.os, progress.log_file, ReadFile::kCallerLog,
-                         in.channels.Find(kInputChannel)->path, warnings);
-        report = CheckReport(in, report_file, site, guard.before_open);
-        ReportWarnings(in.os, report, warnings);
-        if (mode == CheckMode::kPreview) OpenPreviewChannel(in, report, site);
+                         in.channels.Find(kInputChannel)->path, dry.warnings);
+        dry.report = CheckReport(in, report_file, site, guard.before_open);
+        ReportWarnings(in.os, dry.report, dry.warnings);
+        if (dry.mode != CheckMode::kPreview) return;
+        OpenHeldOutput(in,
+                       {kReportChannel, dry.report.dos_path,
+                        dry.report.kind == ReportCheck::Kind::kDevice, &dry.preview},
+                       site);
       },
       [&](ReportGuard found) { progress.guard = found; }};
-  FileChannel& log = FirstSteps(run, console, settings, hooks);
+  FileChannel& log = FirstSteps(run, console, dry.settings, hooks);
   progress.stage = Stage::kScan;
-  RecentCallers callers;
-  callers.Capacity = settings.MaxCallers;
-  ScanCallerLog(run, log, callers, [&](std::string_view name, std::string_view time) {
-    const bool odd_time = !ReadsAsTime(time);
-    const bool utf8 = HoldsUtf8Sequence(name) || HoldsUtf8Sequence(time);
-    if (!odd_time && !utf8) return;
-    // The place of the first one of a kind: the detail line just read.
-    std::uint64_t line = 0;
-    if ((odd_time && !warnings.Has(Warning::kTimePart)) ||
-        (utf8 && !warnings.Has(Warning::kUtf8Entry))) {
-      line = tap.ReplayUpTo(log.handle, UnreadFetchedBytes(log)).lines();
-    }
-    if (odd_time) {
-      warnings.Add(Warning::kTimePart, log.path, line,
-                   "the time part " + Quoted(time) +
-                       " does not read as \"at HH:MM on MM/DD/YY\" (the detail line does not end "
-                       "in the " +
-                       std::to_string(kDetailTailLength) + " bytes a run drops)");
-    }
-    if (utf8) {
-      warnings.Add(Warning::kUtf8Entry, log.path, line,
-                   "the entry holds UTF-8, which callers see as code page 437 (" +
-                       Quoted(std::string(name) + "- " + std::string(time)) + ")");
-    }
+  dry.callers.Capacity = dry.settings.MaxCallers;
+  ScanCallerLog(run, log, dry.callers, [&](std::string_view name, std::string_view time) {
+    EntryWarnings(dry, log, name, time);
   });
+  return log;
+}
 
-  LineReplay replay = tap.ReplayUpTo(log.handle, UnreadFetchedBytes(log));
-  const std::uint64_t lines_before_end = replay.lines();
-  replay.EndOfData();
-  const auto count = [](std::uint64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-  };
+std::string Counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 
+void ShowSettings(ConsoleOutput& console, const Settings& settings) {
   ShowFinding(console, "LogFile:    ", Quoted(settings.LogFile.view()));
   ShowFinding(console, "ReportFile: ", Quoted(settings.ReportFile.view()));
   ShowFinding(console, "Title:      ", Quoted(settings.Title.view()));
   ShowFinding(console, "MaxCallers: ", std::to_string(settings.MaxCallers));
+}
+
+void ShowLog(ConsoleOutput& console, const FileChannel& log, const LineReplay& replay) {
   ShowFinding(console, "Caller log: ",
-              log.path + ", " + count(replay.records(), "record", "records") + " in " +
-                  count(replay.lines(), "line", "lines"));
+              log.path + ", " + Counted(replay.records(), "record", "records") + " in " +
+                  Counted(replay.lines(), "line", "lines"));
   if (replay.lf_only()) {
     ShowFinding(console, "            ", "its lines end in LF alone, which ends no line");
   }
+}
+
+void ShowReport(platform::Platform& os, ConsoleOutput& console, const ReportCheck& report) {
   std::string written;
   switch (report.kind) {
     case ReportCheck::Kind::kExistingFile: written = ", the existing file "; break;
@@ -452,63 +377,83 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, ReadTap& tap, Progress&
   // For scripts: the report file's path, alone to the end of the line, where
   // the shell can read it back whole.
   if (report.kind != ReportCheck::Kind::kDevice) {
-    const std::optional<std::string> shell = run.os.ShellPath(report.host_path);
+    const std::optional<std::string> shell = os.ShellPath(report.host_path);
     if (shell && !shell->empty() && shell->find_first_of("\r\n") == std::string::npos) {
       ShowFinding(console, "Report path: ", *shell);
     }
   }
-  ShowFinding(console,
-              "Kept:       ", count(static_cast<std::uint64_t>(callers.Count), "entry", "entries"));
+}
+
+void ShowKept(ConsoleOutput& console, const RecentCallers& callers) {
+  ShowFinding(console, "Kept:       ",
+              Counted(static_cast<std::uint64_t>(callers.Count), "entry", "entries"));
   ShowFinding(console, "Newest:     ",
               callers.Count > 0 ? callers.Slot(callers.Count).view() : "(none kept)");
-  LogWarnings(run, log, tap, replay, lines_before_end, warnings);
-  for (const std::string& line : warnings.Lines()) ShowFinding(console, "", line);
-  for (const std::string_view name : {settings.LogFile.view(), settings.ReportFile.view()}) {
+}
+
+// The report that the preview's run wrote, as callers will see it; when
+// redirected its own bytes, which RunPreview's output makes UTF-8.
+void ShowPreview(platform::Platform& os, const std::string& report) {
+  if (!os.IsTerminal(platform::StandardStream::kOutput)) {
+    os.WriteStandardOutput(report);
+    return;
+  }
+  os.WriteStandardOutput(PreviewText(report, os.Conventions().line_end, os.LocaleIsCp437()));
+}
+
+// The run's steps up to the end of the scan, then the findings and the
+// warnings; for a preview the report, written by the run's own code.
+void CheckSteps(RunContext& run, ConsoleOutput& console, DryRun& dry) {
+  run.read_watch = &dry.lines;
+  FileChannel& log = StepsToScanEnd(run, console, dry);
+  LineReplay replay = dry.lines.LinesSoFar(log);
+  const std::uint64_t lines_before_end = replay.lines();
+  replay.EndOfData();
+  ShowSettings(console, dry.settings);
+  ShowLog(console, log, replay);
+  ShowReport(run.os, console, dry.report);
+  ShowKept(console, dry.callers);
+  LogWarnings(log, dry, replay, lines_before_end);
+  for (const std::string& line : dry.warnings.Lines()) ShowFinding(console, "", line);
+  for (const std::string_view name :
+       {dry.settings.LogFile.view(), dry.settings.ReportFile.view()}) {
     for (const std::string& line : NameHints(run.os, name)) ShowFinding(console, "", line);
   }
-  if (mode == CheckMode::kPreview) {
-    WriteReport(run, *run.channels.Find(kReportChannel), settings.Title.view(), callers);
+  if (dry.mode == CheckMode::kPreview) {
+    WriteReport(run, *run.channels.Find(kReportChannel), dry.settings.Title.view(), dry.callers);
   }
-  progress.stage = Stage::kEnd;
-  CloseAllChannels(run);
-  // Redirected, the report's own bytes: RunPreview's output makes them UTF-8.
-  if (mode == CheckMode::kPreview) {
-    const bool terminal = run.os.IsTerminal(platform::StandardStream::kOutput);
-    run.os.WriteStandardOutput(
-        terminal
-            ? PreviewText(tap.PreviewBytes(), run.os.Conventions().line_end, run.os.LocaleIsCp437())
-            : tap.PreviewBytes());
-  }
+  dry.progress.stage = Stage::kEnd;
+  CloseAllChannels(run, kCloseSite);
+  if (dry.mode == CheckMode::kPreview) ShowPreview(run.os, dry.preview);
 }
 
 }  // namespace
 
-int RunCheck(platform::Platform& host, CheckMode mode) {
-  ReadTap os(host);
-  Progress progress;
-  BoardWarnings warnings;
+int RunCheck(platform::Platform& os, CheckMode mode) {
+  DryRun dry;
+  dry.mode = mode;
   return RunFramed(
       os,
       [&](RunContext& run, ConsoleOutput& console) {
-        CheckSteps(run, console, os, progress, mode, warnings);
-        const int status = NormalEnd(run);
-        return status == kNormalExitStatus && !warnings.empty() ? kWarningExitStatus : status;
+        CheckSteps(run, console, dry);
+        const int status = NormalEnd(run, kNormalEndSite);
+        return status == kNormalExitStatus && !dry.warnings.empty() ? kWarningExitStatus : status;
       },
       [&](RunContext& run, const StartState& start, const RunTimeError& error) {
-        const std::string where = WhereItFailed(run, os, progress, error);
-        if (progress.stage == Stage::kSettings) {
-          EncodingWarnings(os, kSettingsName, ReadFile::kSettings, kSettingsName, warnings);
+        const std::string where = WhereItFailed(run, dry, error);
+        if (dry.progress.stage == Stage::kSettings) {
+          EncodingWarnings(os, kSettingsName, ReadFile::kSettings, kSettingsName, dry.warnings);
         }
         StartState never_waiting = start;
         never_waiting.stdin_redirected = true;
-        const int status = ErrorEnd(run, never_waiting, error);
+        const int status = ErrorEnd(run, never_waiting, error, kErrorEndSite);
         os.WriteStandardOutput(where + "\r\n");
-        for (const std::string& line : NameHints(os, progress.FailedName(), error.code())) {
+        for (const std::string& line : NameHints(os, dry.progress.FailedName(), error.code())) {
           os.WriteStandardOutput(line + "\r\n");
         }
         // What was found before the failure may explain it (a byte-order
         // mark in the log's name).
-        for (const std::string& line : warnings.Lines()) os.WriteStandardOutput(line + "\r\n");
+        for (const std::string& line : dry.warnings.Lines()) os.WriteStandardOutput(line + "\r\n");
         return status;
       });
 }

@@ -11,17 +11,20 @@
 
 namespace brindlex {
 
-enum class Command { kRun, kCheck, kPreview, kHelp, kVersion, kRefused };
+enum class Command { kRun, kCheck, kPreview, kWholeReport, kHelp, kVersion, kRefused };
 
 // What the arguments (the program's name not included) ask for. --help and
 // --version anywhere win, the first of them; then an argument that looks
 // like an option and is none refuses the command line: one that begins
 // with '-' (but "-" alone), or with '/' where the host takes such options
-// ("/?" is --help there); then --preview, which includes --check; then
-// --check. "--" ends the options: what follows it is not looked at. Every
-// other argument is ignored, as the run takes none.
+// ("/?" is --help there); and so does --whole-report without the FILE that
+// follows it (the next argument, whatever it is), given twice, or with
+// --check or --preview. Then --whole-report, its FILE stored in *file; then
+// --preview, which includes --check; then --check. "--" ends the options:
+// what follows it is not looked at. Every other argument is ignored, as the
+// run takes none.
 Command CommandOf(std::span<const std::string_view> arguments,
-                  const platform::HostConventions& host);
+                  const platform::HostConventions& host, std::string_view* file = nullptr);
 
 // The text of --version and of --help, LF line ends, plain ASCII.
 inline constexpr std::string_view kVersionText = "brindlex " BRINDLEX_VERSION "\n";
@@ -32,8 +35,9 @@ extern const std::string_view kRefusalText;
 // The exit status of a refused command line.
 inline constexpr int kUsageExitStatus = 2;
 
-// Carries out the command and returns the process's exit status.
-int RunCommand(platform::Platform& os, Command command);
+// Carries out the command and returns the process's exit status; file is
+// --whole-report's FILE.
+int RunCommand(platform::Platform& os, Command command, std::string_view file = {});
 
 }  // namespace brindlex
 

@@ -48,6 +48,17 @@ TEST(CommandLineTest, TheCommandOfEachCommandLine) {
       {{"/"}, Command::kRun, Command::kRefused},
       {{"/check"}, Command::kRun, Command::kRefused},
       {{"--check", "/x"}, Command::kCheck, Command::kRefused},
+      {{"--whole-report", "r.txt"}, Command::kWholeReport, Command::kWholeReport},
+      {{"1", "--whole-report", "/r.txt", "2"}, Command::kWholeReport, Command::kWholeReport},
+      {{"--whole-report", "--help"}, Command::kWholeReport, Command::kWholeReport},
+      {{"--whole-report", "--", "x"}, Command::kWholeReport, Command::kWholeReport},
+      {{"--whole-report"}, Command::kRefused, Command::kRefused},
+      {{"--whole-report", "a", "--whole-report", "b"}, Command::kRefused, Command::kRefused},
+      {{"--whole-report", "a", "--check"}, Command::kRefused, Command::kRefused},
+      {{"--preview", "--whole-report", "a"}, Command::kRefused, Command::kRefused},
+      {{"--whole-report", "a", "-x"}, Command::kRefused, Command::kRefused},
+      {{"--whole-report", "a", "--version"}, Command::kVersion, Command::kVersion},
+      {{"--", "--whole-report"}, Command::kRun, Command::kRun},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -57,13 +68,23 @@ TEST(CommandLineTest, TheCommandOfEachCommandLine) {
   }
 }
 
+// --whole-report's FILE is the argument after it, whatever it looks like.
+TEST(CommandLineTest, TheFileOfWholeReportIsTheNextArgument) {
+  for (const std::string_view name : {"r.txt", "-r", "--", "/?", ""}) {
+    const std::vector<std::string_view> arguments = {"x", "--whole-report", name, "y"};
+    std::string_view file = "unset";
+    EXPECT_EQ(CommandOf(arguments, HostConventions{true, "\r\n"}, &file), Command::kWholeReport);
+    EXPECT_EQ(file, name);
+  }
+}
+
 TEST(CommandLineTest, ARefusedCommandLineWritesOnlyItsUsageToStandardError) {
   platform::FakePlatform os;
   os.AddFile("/bbs/brindlex.dat", "callers.log\r\nr.txt\r\nB\r\n1\r\n");
   EXPECT_EQ(RunCommand(os, Command::kRefused), 2);
   EXPECT_EQ(os.StandardOutput(), "");
   EXPECT_EQ(os.StandardError(),
-            "Usage: brindlex [--check | --preview | --help | --version]\n"
+            "Usage: brindlex [--check | --preview | --whole-report FILE | --help | --version]\n"
             "Try 'brindlex --help'.\n");
   EXPECT_EQ(os.OpenHandleCount(), 0);
   EXPECT_FALSE(os.Exists("/bbs/r.txt"));

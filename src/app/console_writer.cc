@@ -65,57 +65,59 @@ void ConsoleWriter::AppendGlyph(unsigned char byte, std::string& out) const {
 
 void ConsoleWriter::WriteScreen(std::string_view text) {
   std::string out;
-  auto new_row = [&] {
-    out += "\r\n";
-    column_ = 1;
-  };
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case 0x07: out.push_back('\a'); break;
-      case 0x09: {
-        const int target = NextTabColumn(column_);
-        if (target > width_) {
-          new_row();
-        } else {
-          out += "\x1b[" + std::to_string(target - column_) + "C";
-          column_ = target;
-        }
-        break;
-      }
-      case 0x0A:
-      case 0x0D: new_row(); break;
-      case 0x0B:
-        out += "\x1b[H";
-        column_ = 1;
-        break;
-      case 0x0C:
-        out += "\x1b[2J\x1b[H";
-        column_ = 1;
-        break;
-      case 0x1C:
-        if (column_ < width_) {
-          out += "\x1b[C";
-          ++column_;
-        }
-        break;
-      case 0x1D:
-        if (column_ > 1) {
-          out += "\x1b[D";
-          --column_;
-        }
-        break;
-      case 0x1E: out += "\x1b[A"; break;
-      case 0x1F: out += "\x1b[B"; break;
-      default:
-        // A byte that would stand beyond the last column starts the next row.
-        if (column_ > width_) new_row();
-        AppendGlyph(byte, out);
-        ++column_;
-        break;
-    }
-  }
+  for (const char c : text) ScreenByte(static_cast<unsigned char>(c), out);
   os_.WriteStandardOutput(out);
+}
+
+void ConsoleWriter::NewRow(std::string& out) {
+  out += "\r\n";
+  column_ = 1;
+}
+
+void ConsoleWriter::ScreenByte(unsigned char byte, std::string& out) {
+  switch (byte) {
+    case 0x07: out.push_back('\a'); break;
+    case 0x09: {
+      const int target = NextTabColumn(column_);
+      if (target > width_) {
+        NewRow(out);
+      } else {
+        out += "\x1b[" + std::to_string(target - column_) + "C";
+        column_ = target;
+      }
+      break;
+    }
+    case 0x0A:
+    case 0x0D: NewRow(out); break;
+    case 0x0B:
+      out += "\x1b[H";
+      column_ = 1;
+      break;
+    case 0x0C:
+      out += "\x1b[2J\x1b[H";
+      column_ = 1;
+      break;
+    case 0x1C:
+      if (column_ < width_) {
+        out += "\x1b[C";
+        ++column_;
+      }
+      break;
+    case 0x1D:
+      if (column_ > 1) {
+        out += "\x1b[D";
+        --column_;
+      }
+      break;
+    case 0x1E: out += "\x1b[A"; break;
+    case 0x1F: out += "\x1b[B"; break;
+    default:
+      // A byte that would stand beyond the last column starts the next row.
+      if (column_ > width_) NewRow(out);
+      AppendGlyph(byte, out);
+      ++column_;
+      break;
+  }
 }
 
 }  // namespace brindlex

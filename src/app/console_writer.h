@@ -35,6 +35,10 @@ class ConsoleWriter : public ConsoleOutput {
  private:
   void WriteRedirected(std::string_view text);
   void WriteScreen(std::string_view text);
+  // One byte of WriteScreen: a control byte's move, or a glyph.
+  void ScreenByte(unsigned char byte, std::string& out);
+  // Ends the row: the next byte stands in the first column.
+  void NewRow(std::string& out);
   void AppendGlyph(unsigned char byte, std::string& out) const;
 
   platform::Platform& os_;

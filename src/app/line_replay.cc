@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/line_replay.h"
 
+#include <algorithm>
+
 namespace brindlex {
 
 void LineReplay::Feed(std::string_view bytes) {
@@ -39,6 +41,38 @@ void LineReplay::EndLine() {
   last_length_ = length_;
   line_.clear();
   length_ = 0;
+}
+
+void LineWatch::Opened(const FileChannel& channel) {
+  watched_[channel.number] = Watched{
+      LineReplay(channel.character_device ? LogSource::kCharacterDevice : LogSource::kFile), {}};
+}
+
+void LineWatch::Replaced(const FileChannel& channel, std::string_view block) {
+  Watched& watched = watched_[channel.number];
+  watched.replay.Feed(block);
+  KeepFirst(watched.first, block);
+}
+
+LineReplay LineWatch::LinesSoFar(const FileChannel& channel) const {
+  const auto found = watched_.find(channel.number);
+  if (found == watched_.end()) return {};
+  LineReplay replay = found->second.replay;
+  replay.Feed(TakenOfBuffer(channel));
+  return replay;
+}
+
+std::string LineWatch::FirstBytes(const FileChannel& channel) const {
+  const auto found = watched_.find(channel.number);
+  if (found == watched_.end()) return {};
+  std::string first = found->second.first;
+  KeepFirst(first, FetchedOfBuffer(channel));
+  return first;
+}
+
+void LineWatch::KeepFirst(std::string& first, std::string_view bytes) {
+  if (first.size() >= kFirstBytes) return;
+  first.append(bytes.substr(0, kFirstBytes - first.size()));
 }
 
 }  // namespace brindlex

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // LineReplay: the lines and caller records of bytes already read, split by
 // the caller log's line rules (LineRules), for the dry run's account of a
-// file. The run itself never uses it, so it costs a normal run nothing.
+// file; LineWatch: the LineReplay of every channel the dry run reads, fed by
+// the reads themselves. The run itself never uses them.
 #ifndef BRINDLEX_APP_LINE_REPLAY_H_
 #define BRINDLEX_APP_LINE_REPLAY_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "log/line_rules.h"
+#include "runtime/byte_source.h"
+#include "runtime/file_channel.h"
 
 namespace brindlex {
 
@@ -63,6 +67,30 @@ class LineReplay {
   bool last_was_detail_ = false;
   std::uint64_t marker_line_ = 0;
   std::uint64_t records_ = 0;
+};
+
+// The lines of what each channel opened for reading has delivered so far:
+// the blocks its refills replaced, then what its buffer has delivered. A
+// channel opened again on the same number starts afresh.
+class LineWatch final : public ReadWatch {
+ public:
+  void Opened(const FileChannel& channel) override;
+  void Replaced(const FileChannel& channel, std::string_view block) override;
+
+  // The lines of what the channel has delivered, up to its position.
+  LineReplay LinesSoFar(const FileChannel& channel) const;
+  // The first bytes read on the channel, up to kFirstBytes of them.
+  static constexpr std::size_t kFirstBytes = 64;
+  std::string FirstBytes(const FileChannel& channel) const;
+
+ private:
+  struct Watched {
+    LineReplay replay;
+    std::string first;
+  };
+  static void KeepFirst(std::string& first, std::string_view bytes);
+
+  std::map<int, Watched> watched_;
 };
 
 }  // namespace brindlex

@@ -12,6 +12,9 @@
 #include "model/read_line.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "runtime/file_channel.h"
+#include "runtime/run_context.h"
+#include "support/scan_parts.h"
 #include "testkit/fake/platform.h"
 
 namespace brindlex {
@@ -114,6 +117,47 @@ TEST(LineReplayTest, ALinePast4GiBKeepsItsLength) {
   EXPECT_TRUE(replay.last_was_detail());
   EXPECT_EQ(replay.records(), 1u);
   EXPECT_EQ(replay.last_line_length(), pieces * piece.size());
+}
+
+// A watched channel tells, after every line the scan's reader takes, the
+// lines taken so far: over block edges, through a 0x1A that ends the data,
+// with the field reader's put-back, and afresh when the number is opened
+// again.
+TEST(LineWatchTest, TellsTheLinesTakenSoFar) {
+  const std::vector<std::string> logs = {
+      "",
+      "a\r\nb\r\n",
+      std::string(700, 'x') + "\r\n" + std::string(300, 'y') + "\r\n\r\nz",
+      std::string(511, 'x') + "\r\n" + std::string(510, 'y') + "\r\nCALLER #1\r\nA called at\r\n",
+      "one\r\ntwo\r\n\x1A" + std::string(600, 'x') + "\r\nthree\r\n",
+  };
+  for (const std::string& log : logs) {
+    platform::FakePlatform os;
+    os.AddFile("/bbs/callers.log", log);
+    RunContext run(os);
+    LineWatch watch;
+    run.read_watch = &watch;
+    FileChannel& channel = OpenForInput(run, "callers.log", 1);
+    std::uint64_t read = 0;
+    while (!InputAtEnd(channel)) {
+      model::ReadLine(run, channel);
+      ++read;
+      // The last line may end with the data alone.
+      LineReplay so_far = watch.LinesSoFar(channel);
+      so_far.EndOfData();
+      ASSERT_EQ(so_far.lines(), read) << testing::PrintToString(log);
+    }
+    EXPECT_EQ(watch.FirstBytes(channel), log.substr(0, LineWatch::kFirstBytes));
+
+    // A byte taken and put back is not taken.
+    CloseChannel(run, 1);
+    FileChannel& again = OpenForInput(run, "callers.log", 1);
+    EXPECT_EQ(watch.LinesSoFar(again).lines(), 0u);
+    if (log.empty()) continue;
+    TakeByte(again);
+    PutBack(again);
+    EXPECT_FALSE(watch.LinesSoFar(again).in_line()) << testing::PrintToString(log);
+  }
 }
 
 }  // namespace

@@ -11,5 +11,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto platform = brindlex::platform::NewPlatform();
-  return brindlex::RunCommand(*platform, brindlex::CommandOf(arguments, platform->Conventions()));
+  std::string_view file;
+  const brindlex::Command command = brindlex::CommandOf(arguments, platform->Conventions(), &file);
+  return brindlex::RunCommand(*platform, command, file);
 }

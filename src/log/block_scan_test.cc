@@ -16,6 +16,7 @@
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "runtime/recent_callers.h"
+#include "support/scan_parts.h"
 #include "testkit/fake/platform.h"
 
 namespace brindlex {

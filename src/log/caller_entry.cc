@@ -75,6 +75,8 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
   if (detail_line.size() < kDetailTailLength) RaiseIllegalFunctionCall(site);
   const char* const s = detail_line.data();
   const std::size_t s_size = detail_line.size() - kDetailTailLength;
+  // s itself, unless the line held beside it leaves room for it.
+  if (beside < detail_line.size()) memory.Require(beside + s_size, site);
   // The tail follows s, so the search may look past its end, and 16 bytes
   // from s on.
   static_assert(kDetailTailLength >= 16);
@@ -110,23 +112,8 @@ CallerEntryLayout LayOut(TextMemory& memory, std::string_view detail_line, std::
 }  // namespace
 
 CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                    CallSite site) {
-  if (detail_line.size() < kDetailTailLength) RaiseIllegalFunctionCall(site);
-  memory.Require(detail_line.size() - kDetailTailLength, site);
-  return LayOut(memory, detail_line, 0, site);
-}
-
-CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                        CallSite site) {
-  return LayOut(memory, detail_line, detail_line.size(), site);
-}
-
-HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line, CallSite site) {
-  const CallerEntryLayout layout = LayOutCallerEntry(memory, detail_line, site);
-  std::string entry(std::max(layout.size(), kEntryWriteRoom), '\0');
-  WriteCallerEntry(layout, entry.data());
-  entry.resize(layout.size());
-  return HeldText(memory, std::move(entry), site);
+                                    std::size_t held, CallSite site) {
+  return LayOut(memory, detail_line, held, site);
 }
 
 }  // namespace brindlex

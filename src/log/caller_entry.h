@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// MakeCallerEntry: the entry text of one detail line.
+// The entry text of one detail line: its layout, and its bytes.
 #ifndef BRINDLEX_LOG_CALLER_ENTRY_H_
 #define BRINDLEX_LOG_CALLER_ENTRY_H_
 
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "base/copy_bytes.h"
@@ -18,11 +17,6 @@ namespace brindlex {
 // The bytes at the end of a detail line that no entry shows; a shorter line
 // does not fit the layout.
 inline constexpr std::size_t kDetailTailLength = 27;
-
-// Raises 5 "Illegal function call" for a detail line that does not fit the
-// layout, 14 when a text of the derivation does not fit in text memory.
-HeldText MakeCallerEntry(TextMemory& memory, std::string_view detail_line,
-                         CallSite site = CallSite());
 
 // The layout of one entry text, for the scan, which derives one entry per
 // record and has AddCallerWritten write it straight into the kept list: the
@@ -39,18 +33,17 @@ struct CallerEntryLayout {
   }
 };
 
-// The layout of the entry of a detail line, with the errors of
-// MakeCallerEntry: the room of every text of the derivation is checked but
-// not taken. The views point into the detail line.
+// The layout of the entry of a detail line: 5 "Illegal function call" for
+// a line that does not fit the layout, 14 when a text of the derivation does
+// not fit in text memory beside the `held` bytes held with it; the room of
+// every text is checked but not taken. The views point into the detail line.
+// A detail line held beside the derivation with room for another copy of it
+// (as LineReader::ReadLine leaves it) is counted by `held` = its size: s,
+// which is shorter, then fits, and only the later holdings are checked. The
+// trimmed t with the entry is among them, so the entry fits beside what is
+// held then.
 CallerEntryLayout LayOutCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                    CallSite site = CallSite());
-// The same for a detail line that is to be held beside the derivation's
-// texts, and has room for another copy of it (as LineReader::ReadLine leaves
-// it): the line is counted in every check without being taken, s, which is
-// shorter, fits, and only the later holdings are checked. The trimmed t with
-// the entry is among them, so the entry fits beside what is held then.
-CallerEntryLayout LayOutHeldCallerEntry(TextMemory& memory, std::string_view detail_line,
-                                        CallSite site = CallSite());
+                                    std::size_t held, CallSite site = CallSite());
 
 // Writes the entry's size() bytes at `out`, which has room for
 // kEntryWriteRoom bytes or size(), whichever is more; the bytes after the

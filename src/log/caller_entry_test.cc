@@ -17,6 +17,7 @@
 #include "runtime/recent_callers.h"
 #include "runtime/run_time_error.h"
 #include "support/error_of.h"
+#include "support/scan_parts.h"
 
 namespace brindlex {
 namespace {
@@ -178,7 +179,7 @@ TEST(MakeCallerEntryTest, WrittenIntoTheListAsMadeAlone) {
 
         TextMemory alone;
         const std::string expected = MakeCallerEntry(alone, detail).bytes();
-        const CallerEntryLayout layout = LayOutHeldCallerEntry(memory, detail);
+        const CallerEntryLayout layout = LayOutCallerEntry(memory, detail, detail.size());
         ASSERT_EQ(layout.size(), expected.size()) << '"' << text << '"';
         AddCallerWritten<EntryRoom::kKnown>(callers, memory, layout.size(), [&layout](char* out) {
           WriteCallerEntry(layout, out);

@@ -6,20 +6,16 @@
 #include <functional>
 #include <string_view>
 
-#include "log/block_marks.h"
 #include "runtime/file_channel.h"
 #include "runtime/recent_callers.h"
 #include "runtime/run_context.h"
 
 namespace brindlex {
 
-// Reads the channel to the end of its data and hands one entry text per
-// caller record to AddCaller. Leaves the channel open. Its errors are raised
+// Reads the channel to the end of its data and keeps one entry text per
+// caller record in the list. Leaves the channel open. Its errors are raised
 // at its own calls: that of reading lines and that of deriving an entry.
 void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers);
-// The same, with the marks of each block made by the kernel given.
-void ScanCallerLog(RunContext& run, FileChannel& channel, RecentCallers& callers,
-                   BlockKernel kernel);
 
 // The same, showing each record's entry to `seen` as it is derived, in the
 // order of the log: its name and its shown time (the dry run's look).

@@ -13,6 +13,7 @@
 #include "log/line_rules.h"
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
+#include "support/scan_parts.h"
 #include "testkit/fake/platform.h"
 
 namespace brindlex {

@@ -92,21 +92,20 @@ bool IsMarkerAt(const char* bytes) {
 
 LineReader::LineReader(TextMemory& memory, FileChannel& channel, BlockKernel kernel, CallSite site)
     : memory_(memory),
-      channel_(channel),
+      input_(channel),
       // A character device's one-byte buffer is no block for a vector kernel.
-      kernel_(channel.buffer.size() == kDiskBufferSize ? kernel : PortableBlockKernel()),
+      kernel_(input_.capacity() == kDiskBufferSize ? kernel : PortableBlockKernel()),
       site_(site),
-      device_(channel.character_device) {
+      device_(input_.character_device()) {
   by_rule_ = device_;
   // The block already buffered is marked up to where its data end.
-  if (channel_.position < channel_.limit && SeeBlock(channel_.buffer.data(), channel_.limit)) {
-    by_rule_ = by_rule_ || std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+  if (!input_.Exhausted() && SeeBlock(input_.bytes(), input_.end())) {
+    by_rule_ = by_rule_ || std::memchr(input_.bytes(), '\0', input_.end()) != nullptr;
   }
 }
 
 bool LineReader::TakeDeviceEnd() {
-  channel_.limit = ++channel_.position;
-  channel_.end_met = true;
+  input_.TakeAsDataEnd();
   return true;
 }
 
@@ -116,14 +115,14 @@ bool LineReader::SeeBlock(const char* data, std::size_t n) {
 }
 
 bool LineReader::Fill() {
-  if (!FillBuffer(channel_, *this, site_)) return false;
+  if (!input_.Refill(*this, site_)) return false;
   by_rule_ = device_;
   if (alarm_) {
     // A 0x1A may have ended the data inside the block.
-    if (channel_.limit < channel_.count) {
-      ClearMarksFrom(channel_.limit, marks_);
+    if (input_.DataEndInside()) {
+      ClearMarksFrom(input_.end(), marks_);
     }
-    by_rule_ = by_rule_ || std::memchr(channel_.buffer.data(), '\0', channel_.limit) != nullptr;
+    by_rule_ = by_rule_ || std::memchr(input_.bytes(), '\0', input_.end()) != nullptr;
   }
   return true;
 }
@@ -158,38 +157,37 @@ void LineReader::ReadWhole(Line& line, bool after_lf) {
   for (;;) {
     memory_.Require(2 * line.size(), site_);
     if (NoByteLeft()) return;  // the data end in the middle of the line
-    const std::string_view data(channel_.buffer.data() + channel_.position,
-                                channel_.limit - channel_.position);
+    const std::string_view data = input_.Untaken();
     if (after_lf && data.front() == kCr) {
       line.Append(data.substr(0, 1));
-      ++channel_.position;
+      input_.TakeNext();
       after_lf = false;
       continue;
     }
-    const std::size_t cr = NextCr(channel_.position);
+    const std::size_t cr = NextCr(input_.next());
     if (cr == kNone) {
       AppendDroppingNul(by_rule_, line, data);
-      channel_.position = channel_.limit;
+      input_.TakeRest();
       after_lf = data.back() == kLf;
       continue;
     }
-    const std::size_t at = cr - channel_.position;
+    const std::size_t at = cr - input_.next();
     AppendDroppingNul(by_rule_, line, data.substr(0, at));
-    channel_.position = cr + 1;
+    input_.TakeTo(cr + 1);
     if (at > 0 && data[at - 1] == kLf) {
       line.Append(data.substr(at, 1));
       after_lf = false;
       continue;
     }
     memory_.Require(2 * line.size(), site_);
-    if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+    if (!NoByteLeft() && input_.NextByte() == kLf) input_.TakeNext();
     return;
   }
 }
 
 std::string_view LineReader::DetailLineByRule(std::size_t line, std::size_t cr_at_or_past) {
-  channel_.position = line;
-  return line < channel_.limit ? ReadLineByRule(cr_at_or_past) : ReadLine();
+  input_.TakeTo(line);
+  return line < input_.end() ? ReadLineByRule(cr_at_or_past) : ReadLine();
 }
 
 bool LineReader::SkipToRecordByRule(std::string_view& detail) {
@@ -206,27 +204,27 @@ bool LineReader::SkipToRecordByRule(std::string_view& detail) {
 // otherwise the rule goes on with the line from where it stands.
 std::string_view LineReader::ReadLineByRule() {
   if (NoByteLeft()) Raise(ErrorCode::kInputPastEndOfFile, site_);
-  return ReadLineByRule(BitAtOrPast(marks_.cr, channel_.position));
+  return ReadLineByRule(BitAtOrPast(marks_.cr, input_.next()));
 }
 
 std::string_view LineReader::ReadLineByRule(std::size_t cr_at_or_past) {
-  const char* const bytes = channel_.buffer.data();
-  const std::size_t start = channel_.position;
-  if (by_rule_ || cr_at_or_past < kDiskBufferSize || bytes[channel_.limit - 1] == kLf) {
+  const char* const bytes = input_.bytes();
+  const std::size_t start = input_.next();
+  if (by_rule_ || cr_at_or_past < kDiskBufferSize || input_.LastByte() == kLf) {
     return ReadLineWhole(0);
   }
   // A line over one block edge is put together in edge_line_, which holds
   // any two pieces of blocks.
-  const std::size_t first = channel_.limit - start;
+  const std::size_t first = input_.end() - start;
   std::memcpy(edge_line_.data(), bytes + start, first);
-  channel_.position = channel_.limit;
+  input_.TakeRest();
   memory_.Require(2 * first, site_);
   if (NoByteLeft()) return {edge_line_.data(), first};
   const std::size_t cr = InPlaceLineEnd(0);
   if (cr == kNone) return ReadLineWhole(first);
-  std::memcpy(edge_line_.data() + first, channel_.buffer.data(), cr);
+  std::memcpy(edge_line_.data() + first, input_.bytes(), cr);
   memory_.Require(2 * (first + cr), site_);
-  channel_.position = AfterLineEnd(cr);
+  input_.TakeTo(AfterLineEnd(cr));
   return {edge_line_.data(), first + cr};
 }
 
@@ -245,13 +243,13 @@ std::string_view LineReader::ReadLineWhole(std::size_t taken) {
 bool LineReader::SkipToRecord(std::string_view& detail) {
   for (;;) {
     if (by_rule_ || memory_.Free() < 2 * kDiskBufferSize) return SkipToRecordByRule(detail);
-    const Walk walk = WalkToMarkerLine(channel_.position);
+    const Walk walk = WalkToMarkerLine(input_.next());
     if (walk.stop == Walk::Stop::kMarkerLine) return TakeRecordAt(walk.at, detail);
     if (walk.stop == Walk::Stop::kGoesOn) {
       if (!TakeLineGoingOn(walk.at)) return false;
       continue;
     }
-    channel_.position = walk.at;
+    input_.TakeTo(walk.at);
     return walk.stop == Walk::Stop::kByRule && SkipToRecordByRule(detail);
   }
 }
@@ -263,8 +261,8 @@ bool LineReader::SkipToRecord(std::string_view& detail) {
 // of that CR, so "right before" never looks past `start`, and a CR at
 // `start` with an LF before it is left to the rule.
 LineReader::Walk LineReader::WalkToMarkerLine(std::size_t start) const {
-  const char* const bytes = channel_.buffer.data();
-  const std::size_t limit = channel_.limit;
+  const char* const bytes = input_.bytes();
+  const std::size_t limit = input_.end();
   if (bytes[start] == 'C') {
     if (start + kMarkerLength > limit) return {Walk::Stop::kByRule, start};
     if (IsMarkerAt(bytes + start)) return {Walk::Stop::kMarkerLine, start};
@@ -288,8 +286,8 @@ LineReader::Walk LineReader::WalkToMarkerLine(std::size_t start) const {
 // the last CR, when that ends a line and is not the block's last byte (the
 // look at the byte after it would need a read).
 LineReader::Walk LineReader::WalkToBlockEnd(std::size_t start) const {
-  const char* const bytes = channel_.buffer.data();
-  const std::size_t limit = channel_.limit;
+  const char* const bytes = input_.bytes();
+  const std::size_t limit = input_.end();
   const std::size_t last = LastCr(start, limit);
   if (last == kNone) return {Walk::Stop::kGoesOn, start};
   if (!EndsLine(bytes, last, start)) return {Walk::Stop::kByRule, start};
@@ -308,17 +306,17 @@ LineReader::Walk LineReader::WalkToBlockEnd(std::size_t start) const {
 // shorter than a block); its CR is the next one. Otherwise the rule reads on
 // from the line that the marks cannot settle.
 bool LineReader::TakeRecordAt(std::size_t start, std::string_view& detail) {
-  const char* const bytes = channel_.buffer.data();
-  const std::size_t limit = channel_.limit;
+  const char* const bytes = input_.bytes();
+  const std::size_t limit = input_.end();
   const std::size_t cr = BitAtOrPast(marks_.cr, start + kMarkerLength);
   if (cr + 1 >= limit || !EndsLine(bytes, cr, start)) {
-    channel_.position = start;
+    input_.TakeTo(start);
     return SkipToRecordByRule(detail);
   }
   const std::size_t line = AfterLineEnd(cr);
   const std::size_t line_cr = BitAtOrPast(marks_.cr, cr + 1);
   if (line_cr + 1 < limit && EndsLine(bytes, line_cr, line)) {
-    channel_.position = AfterLineEnd(line_cr);
+    input_.TakeTo(AfterLineEnd(line_cr));
     detail = {bytes + line, line_cr - line};
   } else {
     detail = DetailLineByRule(line, line_cr);
@@ -330,13 +328,13 @@ bool LineReader::TakeRecordAt(std::size_t start, std::string_view& detail) {
 // line's end; whatever the marks cannot settle goes to the rule, which goes
 // on with the line from where it stands.
 bool LineReader::TakeLineGoingOn(std::size_t start) {
-  std::size_t length = channel_.limit - start;
-  bool after_lf = channel_.buffer[channel_.limit - 1] == kLf;
-  channel_.position = channel_.limit;
+  std::size_t length = input_.end() - start;
+  bool after_lf = input_.LastByte() == kLf;
+  input_.TakeRest();
   for (;;) {
     memory_.Require(2 * length, site_);
     if (!Fill()) return false;
-    const char* const bytes = channel_.buffer.data();
+    const char* const bytes = input_.bytes();
     const std::size_t cr = NextCr(0);
     if (by_rule_ || (after_lf && bytes[0] == kCr) || (cr != kNone && !EndsLine(bytes, cr, 0))) {
       MeasuredLine line(length);
@@ -344,20 +342,20 @@ bool LineReader::TakeLineGoingOn(std::size_t start) {
       return false;
     }
     if (cr == kNone) {
-      length += channel_.limit;
-      after_lf = bytes[channel_.limit - 1] == kLf;
-      channel_.position = channel_.limit;
+      length += input_.end();
+      after_lf = input_.LastByte() == kLf;
+      input_.TakeRest();
       continue;
     }
     length += cr;
     memory_.Require(2 * length, site_);
-    channel_.position = cr + 1;
-    if (cr + 1 == channel_.limit) {
-      if (!NoByteLeft() && channel_.buffer[channel_.position] == kLf) ++channel_.position;
+    input_.TakeTo(cr + 1);
+    if (!input_.HasByteAfter(cr)) {
+      if (!NoByteLeft() && input_.NextByte() == kLf) input_.TakeNext();
       return false;
     }
-    if (bytes[cr + 1] == kLf) ++channel_.position;
-    return channel_.position < channel_.limit;
+    if (bytes[cr + 1] == kLf) input_.TakeNext();
+    return !input_.Exhausted();
   }
 }
 

@@ -43,7 +43,7 @@ class LineReader final : private BlockObserver {
   // else.
   bool AtEnd() {
     if (NoByteLeft()) return true;
-    return device_ && channel_.buffer[channel_.position] == kEndOfFileByte && TakeDeviceEnd();
+    return device_ && input_.NextByte() == kEndOfFileByte && TakeDeviceEnd();
   }
 
   // The next line, without its line end: in place in the buffer, or in the
@@ -56,12 +56,12 @@ class LineReader final : private BlockObserver {
     // the byte after it needs no read). Such a line is shorter than a block,
     // so its room is checked as the rule checks it, once, at its end. (Once
     // the data have ended the marks are stale and the limit is 0.)
-    const std::size_t start = channel_.position;
+    const std::size_t start = input_.next();
     const std::size_t cr = InPlaceLineEnd(start);
     if (cr != kNone) {
       memory_.Require(2 * (cr - start), site_);
-      channel_.position = AfterLineEnd(cr);
-      return {channel_.buffer.data() + start, cr - start};
+      input_.TakeTo(AfterLineEnd(cr));
+      return {input_.bytes() + start, cr - start};
     }
     return ReadLineByRule();
   }
@@ -100,7 +100,7 @@ class LineReader final : private BlockObserver {
 
   // True when no byte of data remains; consumes nothing. Inside a line, and
   // where a detail line starts, this is the end test.
-  bool NoByteLeft() { return channel_.position >= channel_.limit && !Fill(); }
+  bool NoByteLeft() { return input_.Exhausted() && !Fill(); }
   // Takes the 0x1A at the position of a character device: the data end.
   bool TakeDeviceEnd();
   bool SeeBlock(const char* data, std::size_t n) override;
@@ -121,13 +121,11 @@ class LineReader final : private BlockObserver {
   // place, else kNone.
   std::size_t InPlaceLineEnd(std::size_t start) const {
     const std::size_t cr = BitAtOrPast(marks_.cr, start);
-    return cr + 1 < channel_.limit && !by_rule_ && EndsLine(channel_.buffer.data(), cr, start)
-               ? cr
-               : kNone;
+    return input_.HasByteAfter(cr) && !by_rule_ && EndsLine(input_.bytes(), cr, start) ? cr : kNone;
   }
   // The offset after the line end of the CR at `cr`: an LF after it goes too.
   std::size_t AfterLineEnd(std::size_t cr) const {
-    return channel_.buffer[cr + 1] == '\n' ? cr + 2 : cr + 1;
+    return input_.At(cr + 1) == '\n' ? cr + 2 : cr + 1;
   }
   // ReadLine of a line that the fast way does not take.
   std::string_view ReadLineByRule();
@@ -173,7 +171,7 @@ class LineReader final : private BlockObserver {
   bool TakeLineGoingOn(std::size_t start);
 
   TextMemory& memory_;
-  FileChannel& channel_;
+  InputBlock input_;
   BlockKernel kernel_;
   CallSite site_;
   bool device_;  // the channel has the character-device mark

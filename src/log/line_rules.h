@@ -5,7 +5,7 @@
 //
 // This is the reference: the line reader reads by these rules in bulk, from
 // the marks of whole blocks, and its tests and the fuzz targets hold it to
-// them; the dry run replays the bytes of a read with them.
+// them; the dry run tells the lines of what the reads delivered with them.
 #ifndef BRINDLEX_LOG_LINE_RULES_H_
 #define BRINDLEX_LOG_LINE_RULES_H_
 

@@ -10,6 +10,7 @@
 #include "runtime/byte_source.h"
 #include "runtime/channels.h"
 #include "support/error_of.h"
+#include "support/scan_parts.h"
 #include "testkit/fake/faults.h"
 #include "testkit/fake/platform.h"
 

@@ -10,6 +10,7 @@
 #include "runtime/channel_writer.h"
 #include "runtime/channels.h"
 #include "support/report_test_board.h"
+#include "support/scan_parts.h"
 
 namespace brindlex {
 namespace {

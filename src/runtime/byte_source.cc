@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "runtime/condition_errors.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
   if (channel.end_met) return false;
+  if (channel.watch != nullptr) channel.watch->Replaced(channel, FetchedOfBuffer(channel));
   const platform::ReadResult read =
       channel.os->Read(channel.handle, std::span<char>(channel.buffer));
   if (read.condition != platform::Condition::kOk) {
@@ -45,6 +47,18 @@ bool Fill(FileChannel& channel, BlockObserver* observer, const CallSite& site) {
 }
 
 }  // namespace
+
+void ReadPastDataEnd(FileChannel& channel, const std::function<void(std::string_view)>& see) {
+  if (channel.character_device || !channel.end_met || channel.limit >= channel.count) return;
+  see(std::string_view(channel.buffer.data() + channel.limit + 1,
+                       channel.count - channel.limit - 1));
+  std::string block(65536, '\0');
+  for (;;) {
+    const platform::ReadResult read = channel.os->Read(channel.handle, std::span<char>(block));
+    if (read.condition != platform::Condition::kOk || read.got == 0) return;
+    see(std::string_view(block.data(), read.got));
+  }
+}
 
 bool FillBuffer(FileChannel& channel, CallSite site) {
   return Fill(channel, nullptr, site);

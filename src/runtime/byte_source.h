@@ -7,6 +7,8 @@
 #define BRINDLEX_RUNTIME_BYTE_SOURCE_H_
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 
 #include "runtime/call_site.h"
 #include "runtime/file_channel.h"
@@ -36,6 +38,60 @@ bool FillBuffer(FileChannel& channel, CallSite site);
 // read is refused.
 bool FillBuffer(FileChannel& channel, BlockObserver& observer, const CallSite& site);
 
+// The block in a channel's buffer as a reader that reads in place sees it:
+// offsets from the block's first byte, the data of the block up to end(),
+// the next byte to take at next(); the reader says what it took. The one
+// who reads so must be the only one to take bytes from the channel.
+class InputBlock {
+ public:
+  explicit InputBlock(FileChannel& channel) : channel_(channel) {}
+
+  // The block's bytes; the marks of a reader are made from them.
+  const char* bytes() const { return channel_.buffer.data(); }
+  // The size of the buffer: 512 bytes, 1 on a character device.
+  std::size_t capacity() const { return channel_.buffer.size(); }
+  bool character_device() const { return channel_.character_device; }
+
+  // Where the data of the block end (at a 0x1A, or where the read ended).
+  std::size_t end() const { return channel_.limit; }
+  // The offset of the next byte to take.
+  std::size_t next() const { return channel_.position; }
+  // No data byte is left to take in the block.
+  bool Exhausted() const { return channel_.position >= channel_.limit; }
+  // The data bytes not yet taken.
+  std::string_view Untaken() const {
+    return {channel_.buffer.data() + channel_.position, channel_.limit - channel_.position};
+  }
+  // The byte at the offset, the next one, the last data byte of the block.
+  // REQUIRES: a data byte stands there.
+  char At(std::size_t at) const { return channel_.buffer[at]; }
+  char NextByte() const { return channel_.buffer[channel_.position]; }
+  char LastByte() const { return channel_.buffer[channel_.limit - 1]; }
+  // A data byte of the block follows the one at the offset.
+  bool HasByteAfter(std::size_t at) const { return at + 1 < channel_.limit; }
+
+  // Takes every byte before the offset, which is at or after next() and at
+  // or before end().
+  void TakeTo(std::size_t at) { channel_.position = at; }
+  void TakeNext() { ++channel_.position; }
+  void TakeRest() { channel_.position = channel_.limit; }
+  // Takes the next byte, a character device's 0x1A, as the end of the data.
+  void TakeAsDataEnd() {
+    channel_.limit = ++channel_.position;
+    channel_.end_met = true;
+  }
+
+  // A 0x1A ended the data before the end of what was read into the block.
+  bool DataEndInside() const { return channel_.limit < channel_.count; }
+  // Refills the exhausted block, the observer shown it (FillBuffer).
+  bool Refill(BlockObserver& observer, const CallSite& site) {
+    return FillBuffer(channel_, observer, site);
+  }
+
+ private:
+  FileChannel& channel_;
+};
+
 // The next data byte (0 to 255), or kNoByte once the data have ended. The
 // end, once met, is final.
 inline int TakeByte(FileChannel& channel, CallSite site = CallSite()) {
@@ -52,17 +108,34 @@ inline void PutBack(FileChannel& channel) {
   --channel.position;
 }
 
-// Bytes fetched from the operating system that no take has delivered yet:
-// the buffer's from the position on, those from a 0x1A on included. Read
-// only by the dry run, to find where a scan stopped.
-inline std::size_t UnreadFetchedBytes(const FileChannel& channel) {
-  return channel.count - channel.position;
+// Sees what is read on a channel: its open, then each block whole, just
+// before a refill replaces it (its reader has taken every data byte of it
+// by then). The dry run tells lines and records by it; a run has none, so
+// its reads pay one test per block.
+class ReadWatch {
+ public:
+  virtual void Opened(const FileChannel& channel) = 0;
+  virtual void Replaced(const FileChannel& channel, std::string_view block) = 0;
+
+ protected:
+  ~ReadWatch() = default;
+};
+
+// What the buffer holds that a take has delivered: with the blocks a watch
+// was shown, every byte taken from the channel so far.
+inline std::string_view TakenOfBuffer(const FileChannel& channel) {
+  return {channel.buffer.data(), channel.position};
+}
+// What the buffer holds of what was read, those from a 0x1A on included.
+inline std::string_view FetchedOfBuffer(const FileChannel& channel) {
+  return {channel.buffer.data(), channel.count};
 }
 
-// True when no byte of data remains on the channel; consumes nothing.
-inline bool InputAtEnd(FileChannel& channel, CallSite site = CallSite()) {
-  return channel.position >= channel.limit && !FillBuffer(channel, site);
-}
+// Shows `see` the bytes of a disk file after the 0x1A that ended its data:
+// the rest of the buffer, then the rest of the file, read on the channel's
+// handle. A failed read ends them; nothing is raised. Shows nothing on a
+// character device, whose data a 0x1A does not end, or when no 0x1A did.
+void ReadPastDataEnd(FileChannel& channel, const std::function<void(std::string_view)>& see);
 
 }  // namespace brindlex
 

@@ -7,6 +7,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/run_context.h"
+#include "support/scan_parts.h"
 #include "testkit/fake/faults.h"
 #include "testkit/fake/platform.h"
 #include "testkit/fake/record.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "runtime/channels.h"
+#include "runtime/channel_release.h"
 #include "runtime/condition_errors.h"
 #include "runtime/run_time_error.h"
 
@@ -35,6 +35,10 @@ constexpr char kEndOfFile = '\x1A';
 void CutIfPending(RunContext& run, FileChannel& channel, CallSite site) {
   if (!channel.cut_pending) return;
   channel.cut_pending = false;
+  if (channel.held_output != nullptr) {
+    channel.held_output->clear();
+    return;
+  }
   const Condition cut = run.os.Truncate(channel.handle);
   if (cut != Condition::kOk) RaiseWriteFailure(run, channel, cut, site);
 }
@@ -43,6 +47,10 @@ void CutIfPending(RunContext& run, FileChannel& channel, CallSite site) {
 void WriteToHandle(RunContext& run, FileChannel& channel, std::span<const char> bytes,
                    CallSite site) {
   CutIfPending(run, channel, site);
+  if (channel.held_output != nullptr) {
+    channel.held_output->append(bytes.data(), bytes.size());
+    return;
+  }
   std::size_t stored = 0;
   Condition written = run.os.Write(channel.handle, bytes, &stored);
   if (written == Condition::kOk && stored < bytes.size()) written = Condition::kDiskFull;

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "runtime/byte_source.h"
+#include "runtime/channel_release.h"
 #include "runtime/channel_writer.h"
 #include "runtime/condition_errors.h"
 #include "runtime/device_name.h"
@@ -169,7 +171,10 @@ FileChannel& AddChannel(RunContext& run, const OpenRequest& request,
   channel->character_device = file.character_device;
   channel->os = &run.os;
   channel->buffer.resize(size);
-  return run.channels.Insert(std::move(channel));
+  if (request.mode == ChannelMode::kInput) channel->watch = run.read_watch;
+  FileChannel& added = run.channels.Insert(std::move(channel));
+  if (added.watch != nullptr) added.watch->Opened(added);
+  return added;
 }
 
 }  // namespace
@@ -236,16 +241,23 @@ FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenReque
   return channel;
 }
 
-FileChannel& OpenForInput(RunContext& run, std::string_view name, int number, CallSite site) {
-  return OpenChannel(run, name, OpenRequest{number, ChannelMode::kInput, false}, site);
+FileChannel& OpenHeldOutput(RunContext& run, const HeldOutput& output, CallSite site) {
+  const std::size_t size = output.character_device ? kDeviceBufferSize : kDiskBufferSize;
+  run.memory.AcquireBuffer(size, site);
+  auto channel = std::make_unique<FileChannel>();
+  channel->number = output.number;
+  channel->mode = ChannelMode::kOutput;
+  channel->path = output.path;
+  channel->character_device = output.character_device;
+  channel->os = &run.os;
+  channel->buffer.resize(size);
+  channel->cut_pending = !output.character_device;
+  channel->held_output = output.into;
+  return run.channels.Insert(std::move(channel));
 }
 
-void ReleaseChannel(RunContext& run, int number) {
-  FileChannel* channel = run.channels.Find(number);
-  if (channel == nullptr) return;
-  if (channel->handle != platform::kNoHandle) run.os.Close(channel->handle);
-  run.memory.Release(channel->buffer.size());
-  run.channels.Remove(number);
+FileChannel& OpenForInput(RunContext& run, std::string_view name, int number, CallSite site) {
+  return OpenChannel(run, name, OpenRequest{number, ChannelMode::kInput, false}, site);
 }
 
 void CloseChannel(RunContext& run, int number, CallSite site) {

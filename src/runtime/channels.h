@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/call_site.h"
+#include "runtime/channel_release.h"
 #include "runtime/device_name.h"
 #include "runtime/file_name.h"
 #include "runtime/run_context.h"
@@ -74,15 +75,24 @@ FileChannel& OpenChannel(RunContext& run, std::string_view name, const OpenReque
 FileChannel& OpenForInput(RunContext& run, std::string_view name, int number,
                           CallSite site = CallSite());
 
+// A channel for writing whose bytes are kept in memory instead of going to
+// a file or device: the report of a preview, written as the file or device
+// of that path would be written (a disk file's buffer and its pending cut,
+// or a device's one byte at a time).
+struct HeldOutput {
+  int number = 0;
+  std::string path;
+  bool character_device = false;
+  std::string* into = nullptr;  // the bytes written; the cut empties it
+};
+// Opens it, its buffer from text memory (7 at the site when it does not
+// fit). REQUIRES: the number is free.
+FileChannel& OpenHeldOutput(RunContext& run, const HeldOutput& output, CallSite site = CallSite());
+
 // Closes the channel if it is open; nothing if it is not. A channel opened
 // for writing first completes its output. The record is removed even when
 // the close fails (70 or 75, 57 on a device).
 void CloseChannel(RunContext& run, int number, CallSite site = CallSite());
-
-// Closes the handle (ignoring a failure of the close), gives back the buffer
-// and removes the record, without completing the output: for a channel that
-// must be released on the way to an error already raised.
-void ReleaseChannel(RunContext& run, int number);
 
 // Closes every open channel in turn; the first failure stops it.
 void CloseAllChannels(RunContext& run, CallSite site = CallSite());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channel_writer.h"
 #include "support/error_of.h"
 #include "testkit/fake/faults.h"
 #include "testkit/fake/platform.h"
@@ -208,6 +209,45 @@ TEST(CloseChannelTest, ARefusedCloseStillReleasesTheChannel) {
     EXPECT_EQ(ErrorOf([&] { CloseChannel(run, 1); }), error);
     EXPECT_EQ(run.channels.Find(1), nullptr);
     EXPECT_EQ(run.memory.InUse(), 0u);
+  }
+}
+
+// A held channel takes what the file or device of its path would take: a
+// disk file's whole blocks and, at the close, the rest, the first write or
+// the close cutting what was held; a device's bytes at once, without 0x1A,
+// and no cut.
+// Its buffer is held in text memory while it is open.
+TEST(OpenHeldOutputTest, KeepsWhatTheFileOrDeviceWouldTake) {
+  struct Case {
+    bool device;
+    std::string text;
+    std::string held_before_close;
+    std::string held;
+  };
+  const std::string block(600, 'b');
+  const std::vector<Case> cases = {
+      {false, "", "old", ""},
+      {false, "abc", "old", "abc"},
+      {false, block, block.substr(0, 512), block},
+      {true,
+       "a\x1A"
+       "b",
+       "oldab", "oldab"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    platform::CallRecorder os(fake);
+    RunContext run(os);
+    std::string held = "old";
+    const std::size_t free = run.memory.Free();
+    FileChannel& channel = OpenHeldOutput(run, {2, "C:\\REPORT.TXT", c.device, &held});
+    EXPECT_EQ(run.memory.Free(), free - channel.buffer.size());
+    PutText(run, channel, c.text);
+    EXPECT_EQ(held, c.held_before_close) << c.text.size();
+    CloseChannel(run, 2);
+    EXPECT_EQ(held, c.held) << c.text.size();
+    EXPECT_EQ(run.memory.Free(), free);
+    EXPECT_TRUE(os.Calls().empty()) << "no platform call";
   }
 }
 

@@ -17,6 +17,8 @@ namespace brindlex {
 
 enum class ChannelMode { kInput, kOutput };
 
+class ReadWatch;  // runtime/byte_source.h
+
 inline constexpr int kFirstChannel = 1;
 inline constexpr int kLastChannel = 255;
 inline constexpr std::size_t kDiskBufferSize = 512;
@@ -44,10 +46,16 @@ struct FileChannel {
   std::size_t position = 0;  // reading: the next byte to deliver
   std::size_t limit = 0;     // reading: where the data end within the buffer (a 0x1A, or count)
   bool end_met = false;      // reading: the data end at `limit` (no refill follows); final
+  // Reading: shown every block before a refill replaces it (the dry run's
+  // account of what was read); none in a run.
+  ReadWatch* watch = nullptr;
 
   // Writing side.
   std::uint8_t column = 0;   // bytes since the last CR, those below 0x20 not counted; modulo 256
   bool cut_pending = false;  // the file is cut to zero length before its first write
+  // The bytes written, with the cut, are kept here instead of going to a
+  // handle (the report of a preview); none for every other channel.
+  std::string* held_output = nullptr;
 };
 
 // At most one record per channel number, 1 to 255.

@@ -148,14 +148,6 @@ void AddCallerWritten(RecentCallers& callers, TextMemory& memory, std::size_t si
   write(slot->Resize(size));
 }
 
-// The same, for an entry text made already.
-inline void AddCaller(RecentCallers& callers, TextMemory& memory, std::string_view entry,
-                      CallSite site = CallSite()) {
-  AddCallerWritten(
-      callers, memory, entry.size(),
-      [entry](char* out) { CopyBytes(out, entry.data(), entry.size()); }, site);
-}
-
 }  // namespace brindlex
 
 #endif  // BRINDLEX_RUNTIME_RECENT_CALLERS_H_

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/recent_callers.h"
+#include "support/scan_parts.h"
 
 #include <gtest/gtest.h>
 

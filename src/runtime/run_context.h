@@ -28,6 +28,8 @@ struct RunContext {
   ChannelTable channels;
   // The console writer of the run; SCRN: channels write through it.
   ConsoleOutput* console = nullptr;
+  // Watches every channel opened for reading (the dry run's); none in a run.
+  ReadWatch* read_watch = nullptr;
 };
 
 }  // namespace brindlex

@@ -85,16 +85,6 @@ class HeldText {
   std::string_view view() const { return bytes_; }
   std::size_t size() const { return bytes_.size(); }
 
-  // Becomes the text in `bytes`, which receives this text's old storage in
-  // exchange (its content then unspecified): the new text is taken first
-  // (14 when it does not fit), then the old one given back.
-  void Exchange(TextMemory& memory, std::string& bytes, CallSite site = CallSite()) {
-    memory.Acquire(bytes.size(), site);
-    if (memory_ != nullptr) memory_->Release(bytes_.size());
-    memory_ = &memory;
-    bytes_.swap(bytes);
-  }
-
   // Gives the bytes up: the text is released from text memory and its
   // storage handed to the caller (to be reused for another text); this
   // object is left empty, holding nothing.

@@ -15,6 +15,7 @@
 #include "runtime/file_channel.h"
 #include "runtime/run_context.h"
 #include "runtime/text_memory.h"
+#include "support/scan_parts.h"
 
 namespace brindlex::model {
 

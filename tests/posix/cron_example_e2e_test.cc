@@ -3,12 +3,16 @@
 // it publishes the file that `brindlex --check` names, whatever the names of
 // the folders and files, and after a failed run says what --check finds and
 // publishes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -32,28 +36,39 @@ std::string Quoted(const std::string& word) {
   return quoted + "'";
 }
 
-// Runs the script with the built brindlex first on PATH, from `start` when it
-// is given, as a user whose number `id -u` gives as `uid` (an `id` of the
-// test's own, so that the script's view of root does not hang on who runs
-// the tests), with a `ulimit` when one is given. With `warnings`, a brindlex
-// of the test's own runs the real one and ends a clean --check with status 1,
-// as one with warnings ends.
-ScriptResult RunScript(const std::vector<std::string>& arguments, const std::string& start = "",
-                       const char* uid = "1000", const std::string& limit = "",
-                       bool warnings = false) {
+// How a run of the script goes.
+struct ScriptRun {
+  std::string start = "";  // where it starts; "" for the test's own folder
+  std::string limit = "";  // a ulimit, or ""
+  // When set, brindlex is a wrapper of the test's own: it runs the real
+  // program, then this shell text with the program's exit status in
+  // $status, the arguments in "$@" and its own folder in $tools; it ends
+  // with $status.
+  std::string after = "";
+  std::string environment = "";  // assignments put before the command
+  const char* user = nullptr;    // a uid to run as (through setpriv), else the test's own
+};
+
+// Runs the script with the built brindlex named by BRINDLEX, so that the
+// script's PATH of system folders finds only the system's tools.
+ScriptResult RunScript(const std::vector<std::string>& arguments, const ScriptRun& how = {}) {
   TempDir tools;
-  WriteFileBytes(tools / "id", std::string("#!/bin/sh\necho ") + uid + "\n");
-  fs::permissions(tools / "id", fs::perms::owner_all);
-  if (warnings) {
-    WriteFileBytes(tools / "brindlex", "#!/bin/sh\n" + Quoted(ProgramFolder() + "/brindlex") +
-                                           " \"$@\"\nstatus=$?\n"
-                                           "[ \"$*\" = --check ] && [ $status -eq 0 ] && exit 1\n"
-                                           "exit $status\n");
-    fs::permissions(tools / "brindlex", fs::perms::owner_all);
+  std::string program = ProgramFolder() + "/brindlex";
+  if (!how.after.empty()) {
+    WriteFileBytes(tools / "brindlex", "#!/bin/sh\ntools=" + Quoted(tools.path()) + "\n" +
+                                           Quoted(program) + " \"$@\"\nstatus=$?\n" + how.after +
+                                           "\nexit $status\n");
+    fs::permissions(tools / "brindlex", fs::perms::all);
+    fs::permissions(tools.path(), fs::perms::all | fs::perms::sticky_bit);
+    program = tools / "brindlex";
   }
-  std::string command = start.empty() ? "" : "cd " + Quoted(start) + " && ";
-  if (!limit.empty()) command += "ulimit " + limit + " && ";
-  command += "PATH=" + Quoted(tools.path() + ":" + ProgramFolder() + ":/usr/bin:/bin") + " sh " +
+  std::string command = how.start.empty() ? "" : "cd " + Quoted(how.start) + " && ";
+  if (!how.limit.empty()) command += "ulimit " + how.limit + " && ";
+  if (how.user != nullptr) {
+    command +=
+        std::string("setpriv --reuid ") + how.user + " --regid " + how.user + " --clear-groups ";
+  }
+  command += "env BRINDLEX=" + Quoted(program) + " " + how.environment + " sh " +
              Quoted(SourcePath("examples/cron/brindlex-event.sh"));
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " </dev/null 2>&1";
@@ -69,6 +84,10 @@ ScriptResult RunScript(const std::vector<std::string>& arguments, const std::str
   return result;
 }
 
+// What the test's wrapper does after a --check that found no fault: end with
+// status 1, as a check with warnings ends.
+constexpr const char* kCheckWarns = "[ \"$*\" = --check ] && [ $status -eq 0 ] && status=1";
+
 std::string Settings(const std::string& report) {
   return "CALLERS.LOG\r\n" + report + "\r\n\"Night Owl BBS, Node 1\"\r\n10\r\n";
 }
@@ -82,8 +101,8 @@ void WriteBoard(const std::string& board, const std::string& settings) {
 
 // The date of a failure message, which says when the run failed.
 std::string WithoutDate(const std::string& output) {
-  return std::regex_replace(
-      output, std::regex(" at [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:\n"), " at DATE:\n");
+  return std::regex_replace(output, std::regex(" at [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}"),
+                            " at DATE");
 }
 
 TEST(CronExampleEndToEnd, PublishesTheFileBrindlexWrote) {
@@ -121,14 +140,19 @@ TEST(CronExampleEndToEnd, PublishesTheFileBrindlexWrote) {
     // A check that ends with warnings (status 1) names the report all the same.
     for (const bool warnings : {false, true}) {
       fs::remove(dir / "published.txt");
-      const ScriptResult result = RunScript(arguments, "", "1000", "", warnings);
-      EXPECT_EQ(result.exit_status, 0) << c.settings << ": " << result.output;
-      EXPECT_EQ(result.output, "") << c.settings;
+      const ScriptResult result = RunScript(arguments, {.after = warnings ? kCheckWarns : ""});
+      const std::string warned =
+          warnings ? "brindlex --check in " + board +
+                         " warns; the report was published: mend what the warnings name\n"
+                   : "";
+      EXPECT_EQ(result.exit_status, warnings ? 1 : 0) << c.settings << ": " << result.output;
+      EXPECT_EQ(result.output, warned) << c.settings;
       const std::string written = ReadFileBytes(board + "/" + c.written);
       EXPECT_FALSE(written.empty()) << c.settings;
       EXPECT_EQ(ReadFileBytes(dir / "published.txt"), written) << c.settings;
       // The copy is renamed into place: nothing else is left beside it.
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+      EXPECT_TRUE(fs::is_regular_file(board + "/brindlex-event.lock"));
     }
   }
 }
@@ -142,7 +166,7 @@ TEST(CronExampleEndToEnd, ARelativePublishedCopyIsFromWhereItWasStarted) {
   WriteBoard(board, Settings("LASTCALL.TXT"));
   const std::string start = dir / "start";
   fs::create_directories(start + "/bulletin");
-  const ScriptResult result = RunScript({"../board", "bulletin/lastcall.txt"}, start);
+  const ScriptResult result = RunScript({"../board", "bulletin/lastcall.txt"}, {.start = start});
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(result.output, "");
   const std::string written = ReadFileBytes(board + "/LASTCALL.TXT");
@@ -151,45 +175,189 @@ TEST(CronExampleEndToEnd, ARelativePublishedCopyIsFromWhereItWasStarted) {
   EXPECT_FALSE(fs::exists(board + "/bulletin"));
 }
 
-TEST(CronExampleEndToEnd, FailsCleanlyWithoutTheReport) {
+// The example log, without the 0x1A that ends its data, and `more`.
+std::string ExampleLogWith(const std::string& more) {
+  std::string log = ReadFileBytes(SourcePath("examples/board/callers.log"));
+  return log.substr(0, log.find('\x1A')) + more;
+}
+
+// Where the script keeps the last good copy, and where it publishes: the
+// report only when it is whole and its list is not empty for a reason that
+// --check warns about.
+TEST(CronExampleEndToEnd, PublishesOnlyAWholeReport) {
+  const std::string detail =
+      "LINDA MCALLISTER called at 07:22 on 09/01/91 -- 9600 baud, node 2      \r\n";
+  const std::string kept_none =
+      "brindlex wrote REAL/LASTCALL.TXT, but brindlex --check in BOARD warns and keeps no caller, "
+      "so nothing was published and the last good copy stays: mend what the warnings name, or "
+      "set BRINDLEX_PUBLISH_EMPTY=yes to publish the empty list\n";
+  const std::string warned =
+      "brindlex --check in BOARD warns; the report was published: mend what the warnings name\n";
+  const std::string comma =
+      "Warning: brindlex.dat: MaxCallers is 0, so no caller is kept (a comma "
+      "in a title without quotation marks is the likely cause).\n";
   struct Case {
     const char* name;
-    const char* report;     // ReportFile in brindlex.dat
-    const char* given;      // REPORT, or "" for the two-argument form
-    const char* published;  // in the test's folder; "shelf" is a directory
-    std::string message;    // with BOARD for the board directory as given, REAL as it is
+    std::string settings;                // brindlex.dat
+    std::string log;                     // the caller log; "" for the example's
+    std::vector<std::string> arguments;  // DIR/... in the test's folder, BOARD the board
+    ScriptRun how;
+    int status;
+    std::string message;  // with BOARD for the board directory as given, REAL as it is
+    bool publishes;       // else the last good copy stays
+    bool locked = false;  // another run holds the board's lock
   };
+  const std::string settings = Settings("LASTCALL.TXT");
   const Case cases[] = {
-      {"another report named", "LASTCALL.TXT", "lastten.txt", "published.txt",
-       "brindlex wrote REAL/LASTCALL.TXT, not lastten.txt; nothing was published\n"},
-      {"a device", "nul.txt", "", "published.txt",
-       "brindlex ran in BOARD, but brindlex --check names no report file; nothing was "
-       "published\n"},
-      {"a directory as the copy", "LASTCALL.TXT", "", "shelf",
-       "brindlex wrote REAL/LASTCALL.TXT, but it could not be published as DIR/shelf\n"},
+      {"another report named",
+       settings,
+       "",
+       {"BOARD", "lastten.txt", "DIR/published.txt"},
+       {},
+       1,
+       "brindlex wrote REAL/LASTCALL.TXT, not lastten.txt; nothing was published\n",
+       false},
+      {"a device",
+       Settings("nul.txt"),
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {},
+       1,
+       "brindlex ran in BOARD, but its report is a device, which is not copied: name a file as "
+       "the report in brindlex.dat; nothing was published\n",
+       false},
+      {"a directory as the copy",
+       settings,
+       "",
+       {"BOARD", "DIR/shelf"},
+       {},
+       1,
+       "brindlex-event.sh: the published copy DIR/shelf is a directory: name the file to "
+       "publish, such as DIR/shelf/lastten.txt; nothing was done\n",
+       false},
+      {"no board directory",
+       settings,
+       "",
+       {"DIR/none", "DIR/published.txt"},
+       {},
+       2,
+       "brindlex-event.sh: DIR/none is no directory: give the board's directory, the one that "
+       "holds brindlex.dat\n",
+       false},
+      {"MaxCallers 0 from a comma",
+       "CALLERS.LOG,LASTCALL.TXT,Night Owl BBS, Node 1,10\r\n",
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {},
+       1,
+       comma + kept_none,
+       false},
+      {"MaxCallers below 0",
+       "CALLERS.LOG\r\nLASTCALL.TXT\r\nBoard\r\n-3\r\n",
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {},
+       1,
+       "Warning: brindlex.dat: MaxCallers is -3, so no caller is kept (a comma in a title "
+       "without quotation marks is the likely cause).\n" +
+           kept_none,
+       false},
+      {"a log of LF line ends",
+       settings,
+       "Caller log\nCALLER #1  node 1\n" + detail.substr(0, detail.size() - 2) + "\n",
+       {"BOARD", "DIR/published.txt"},
+       {},
+       1,
+       "Warning: DOS\\CALLERS.LOG: 1 line but no caller record (no line begins with \"CALLER "
+       "#\"): its lines end in LF alone, which ends no line.\n" +
+           kept_none,
+       false},
+      {"an empty list published all the same",
+       "CALLERS.LOG,LASTCALL.TXT,Night Owl BBS, Node 1\r\n",
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {.environment = "BRINDLEX_PUBLISH_EMPTY=yes"},
+       1,
+       comma + warned,
+       true},
+      {"another warning",
+       "CALLERS.LOG\r\nLASTCALL.TXT\r\nCaf\xC3\xA9\r\n10\r\n",
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {},
+       1,
+       "Warning: brindlex.dat: the title holds UTF-8, which callers see as code page 437 "
+       "(\"Caf\xE2\x94\x9C\xE2\x8C\x90\").\n" +
+           warned,
+       true},
+      {"a report cut by a run outside the script",
+       settings,
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {.after = "[ $# -eq 0 ] && truncate -s 300 LASTCALL.TXT"},
+       1,
+       "brindlex wrote REAL/LASTCALL.TXT, but it could not be published as DIR/published.txt: "
+       "its copy was not a whole report (it does not end with the rule line and its CR LF, as a "
+       "report cut short does): a run outside this script may have been rewriting the report, or "
+       "it is no report of this program's; the last good copy stays, and the next run publishes "
+       "again\n",
+       false},
+      {"a record finished before the second try",
+       settings,
+       ExampleLogWith("CALLER #1042  node 2\r\n"),
+       {"BOARD", "DIR/published.txt"},
+       {.after = "[ $# -eq 0 ] && [ ! -e \"$tools/once\" ] && : >\"$tools/once\" && printf '" +
+                 detail.substr(0, detail.size() - 2) + "\\r\\n' >>callers.log"},
+       0,
+       "",
+       true},
+      {"another run holding the board",
+       settings,
+       "",
+       {"BOARD", "DIR/published.txt"},
+       {.environment = "BRINDLEX_LOCK_WAIT=0"},
+       1,
+       "brindlex-event.sh: another run for BOARD has held BOARD/brindlex-event.lock for 0 "
+       "seconds; nothing was done. If it hangs (a caller log that never ends, such as a FIFO "
+       "without a writer), stop it.\n",
+       false,
+       true},
   };
   for (const Case& c : cases) {
     TempDir dir;
     const std::string board = dir / "board";
-    WriteBoard(board, Settings(c.report));
+    WriteBoard(board, c.settings);
+    if (!c.log.empty()) WriteFileBytes(board + "/callers.log", c.log);
     WriteFileBytes(dir / "published.txt", "the last good copy\r\n");
     fs::create_directory(dir / "shelf");
-    std::vector<std::string> arguments = {board};
-    if (*c.given != '\0') arguments.push_back(c.given);
-    arguments.push_back(dir / c.published);
-    const ScriptResult result = RunScript(arguments);
-    EXPECT_EQ(result.exit_status, 1) << c.name << ": " << result.output;
-    std::string expected = c.message;
-    const std::pair<std::string, std::string> words[] = {
-        {"REAL", fs::canonical(board).string()}, {"BOARD", board}, {"DIR", dir.path()}};
-    for (const auto& [word, value] : words) {
-      for (std::size_t at; (at = expected.find(word)) != std::string::npos;) {
-        expected.replace(at, word.size(), value);
-      }
+    std::string dos = "C:" + fs::canonical(board).string();
+    for (char& k : dos) k = k == '/' ? '\\' : static_cast<char>(std::toupper(k));
+    const auto filled = [&](const std::string& text) {
+      return WithWords(text, {{"REAL", fs::canonical(board).string()},
+                              {"BOARD", board},
+                              {"DIR", dir.path()},
+                              {"DOS", dos}});
+    };
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(filled(argument));
+    // Held as flock(1) holds it, for as long as the test keeps it open.
+    const int lock = open((board + "/brindlex-event.lock").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    if (c.locked) {
+      ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
-    EXPECT_EQ(result.output, expected) << c.name;
-    EXPECT_EQ(ReadFileBytes(dir / "published.txt"), "the last good copy\r\n") << c.name;
+    const ScriptResult result = RunScript(arguments, c.how);
+    close(lock);
+    EXPECT_EQ(result.exit_status, c.status) << c.name << ": " << result.output;
+    EXPECT_EQ(result.output, filled(c.message)) << c.name;
+    EXPECT_EQ(ReadFileBytes(dir / "published.txt"),
+              c.publishes ? ReadFileBytes(board + "/LASTCALL.TXT") : "the last good copy\r\n")
+        << c.name;
+    if (c.locked) {
+      EXPECT_FALSE(fs::exists(board + "/LASTCALL.TXT")) << "no run: " << c.name;
+    }
     EXPECT_TRUE(fs::is_empty(dir / "shelf")) << c.name;
+    // No copy is left beside the published one.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
         << c.name;
   }
@@ -197,7 +365,8 @@ TEST(CronExampleEndToEnd, FailsCleanlyWithoutTheReport) {
 
 // After a failed run the script shows the run's console, then what --check
 // finds: the place and what is wrong, or, when --check finds no error, its
-// findings; the published copy stays as it was.
+// findings; the published copy stays as it was. A run that fails in the
+// log's last record is tried once more, and only the second failure shown.
 TEST(CronExampleEndToEnd, AFailedRunSaysWhatCheckFinds) {
   TempDir dir;
   const std::string board = dir / "board";
@@ -211,7 +380,8 @@ TEST(CronExampleEndToEnd, AFailedRunSaysWhatCheckFinds) {
   const std::regex address("address [0-9A-F]{4}:[0-9A-F]{4}");
   EXPECT_EQ(std::regex_replace(WithoutDate(result.output), address, "address SEG:OFF"),
             "brindlex failed in " + board +
-                " (exit status 255) at DATE:\n"
+                " (exit status 255) at DATE, on the second try, 2 s after the first, in case the "
+                "board was still writing the log's last record:\n"
                 "■ Brindlex - last callers list generator\n"
                 "\n"
                 "■ Reading --> Brindlex.dat\n"
@@ -232,7 +402,7 @@ TEST(CronExampleEndToEnd, AFailedRunSaysWhatCheckFinds) {
   // finds.
   fs::copy_file(SourcePath("examples/board/callers.log"), board + "/callers.log",
                 fs::copy_options::overwrite_existing);
-  const ScriptResult full = RunScript({board, dir / "published.txt"}, "", "1000", "-f 0");
+  const ScriptResult full = RunScript({board, dir / "published.txt"}, {.limit = "-f 0"});
   EXPECT_EQ(full.exit_status, 255) << full.output;
   EXPECT_EQ(std::regex_replace(WithoutDate(full.output), address, "address SEG:OFF"),
             "brindlex failed in " + board +
@@ -309,7 +479,7 @@ TEST(CronExampleEndToEnd, AnyNameIsANameOnly) {
 
     // A good run publishes the report, from the board given as an absolute
     // name and as a relative one.
-    const ScriptResult good = RunScript({board, published}, dir.path());
+    const ScriptResult good = RunScript({board, published}, {.start = dir.path()});
     EXPECT_EQ(good.exit_status, 0) << where << ": " << good.output;
     EXPECT_EQ(good.output, "") << where;
     const std::string report = ReadFileBytes(board + "/" + c.report);
@@ -317,14 +487,14 @@ TEST(CronExampleEndToEnd, AnyNameIsANameOnly) {
     EXPECT_EQ(ReadFileBytes(published), report) << where;
     fs::remove(published);
     const ScriptResult relative =
-        RunScript({c.folder, std::string(c.folder) + "/" + c.published}, dir.path());
+        RunScript({c.folder, std::string(c.folder) + "/" + c.published}, {.start = dir.path()});
     EXPECT_EQ(relative.exit_status, 0) << where << ": " << relative.output;
     EXPECT_EQ(ReadFileBytes(published), report) << where;
 
     // A failed run names the board as given and publishes nothing.
     WriteFileBytes(published, "the last good copy\r\n");
     fs::remove(board + "/callers.log");
-    const ScriptResult failed = RunScript({board, published}, dir.path());
+    const ScriptResult failed = RunScript({board, published}, {.start = dir.path()});
     EXPECT_EQ(failed.exit_status, 255) << where;
     EXPECT_TRUE(failed.output.starts_with("brindlex failed in " + board + " (exit status 255) at "))
         << where << ": " << failed.output;
@@ -336,46 +506,98 @@ TEST(CronExampleEndToEnd, AnyNameIsANameOnly) {
     // A copy that cannot be published names both files as they are.
     fs::copy_file(SourcePath("examples/board/callers.log"), board + "/callers.log");
     const std::string nowhere = board + "/missing/" + c.published;
-    const ScriptResult unpublished = RunScript({board, nowhere}, dir.path());
+    const ScriptResult unpublished = RunScript({board, nowhere}, {.start = dir.path()});
     EXPECT_EQ(unpublished.exit_status, 1) << where;
-    EXPECT_EQ(unpublished.output, "brindlex wrote " + fs::canonical(board).string() + "/" +
-                                      c.report + ", but it could not be published as " + nowhere +
-                                      "\n")
+    EXPECT_EQ(unpublished.output, "brindlex-event.sh: the directory of the published copy, " +
+                                      board +
+                                      "/missing, does not exist: make it, or name another "
+                                      "published copy; nothing was done\n")
         << where;
 
     EXPECT_FALSE(Planted(dir)) << where;
   }
 }
 
-// Run as root in a board directory that a group or others can write, the
-// script warns on standard error, and still does its work.
-TEST(CronExampleEndToEnd, WarnsWhenRootRunsInAFolderOthersCanWrite) {
+// As root the script runs only where root alone can change what it reads
+// and writes; the board's own user runs it there all the same. Shown as root
+// (CI's user), with files that another uid owns.
+TEST(CronExampleAsRoot, RefusesWhereAnotherUserCanChangeTheBoard) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: giving files to another user needs root";
+  constexpr const char* kUser = "4242";
+  const auto mode = [](const std::string& path, int bits) {
+    fs::permissions(path, static_cast<fs::perms>(bits));
+  };
+  const auto owner = [](const std::string& path, uid_t uid) {
+    ASSERT_EQ(lchown(path.c_str(), uid, static_cast<gid_t>(-1)), 0) << path;
+  };
   struct Case {
-    fs::perms mode;
-    const char* uid;
-    bool warns;
+    const char* name;
+    // Changes the test's folder DIR ("up"), the board in it and the
+    // published copy's folder ("pub").
+    std::function<void(const std::string& dir)> setup;
+    const char* user;  // who runs it: nullptr for root
+    const char* why;   // why root is refused, with DIR; nullptr when it runs
   };
   const Case cases[] = {
-      {fs::perms::owner_all | fs::perms::group_all, "0", true},
-      {fs::perms::owner_all | fs::perms::others_all, "0", true},
-      {fs::perms::owner_all | fs::perms::others_all | fs::perms::sticky_bit, "0", true},
-      {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-           fs::perms::others_read | fs::perms::others_exec,
-       "0", false},
-      {fs::perms::owner_all | fs::perms::others_all, "1000", false}};
+      {"all root's", [](const std::string&) {}, nullptr, nullptr},
+      {"the board another user's", [&](const std::string& d) { owner(d + "/up/board", 4242); },
+       nullptr, "DIR/up/board is owned by uid 4242, not root"},
+      {"the board user's own run",
+       [&](const std::string& d) {
+         for (const char* path :
+              {"/up/board", "/up/board/brindlex.dat", "/up/board/callers.log", "/up/pub"}) {
+           owner(d + path, 4242);
+         }
+       },
+       kUser, nullptr},
+      {"the board writable by its group",
+       [&](const std::string& d) { mode(d + "/up/board", 0775); }, nullptr,
+       "DIR/up/board can be written by its group or others"},
+      {"brindlex.dat another user's",
+       [&](const std::string& d) { owner(d + "/up/board/brindlex.dat", 4242); }, nullptr,
+       "DIR/up/board/brindlex.dat is owned by uid 4242, not root"},
+      {"brindlex.dat writable by others",
+       [&](const std::string& d) { mode(d + "/up/board/brindlex.dat", 0646); }, nullptr,
+       "DIR/up/board/brindlex.dat can be written by its group or others"},
+      {"a directory above writable by others", [&](const std::string& d) { mode(d + "/up", 0777); },
+       nullptr, "DIR/up can be written by its group or others"},
+      {"a sticky directory above", [&](const std::string& d) { mode(d + "/up", 01777); }, nullptr,
+       nullptr},
+      {"a directory above another user's", [&](const std::string& d) { owner(d + "/up", 4242); },
+       nullptr, "DIR/up is owned by uid 4242, not root"},
+      {"the published copy's directory another user's",
+       [&](const std::string& d) { owner(d + "/up/pub", 4242); }, nullptr,
+       "DIR/up/pub is owned by uid 4242, not root"},
+      {"the published copy's directory sticky and writable by others",
+       [&](const std::string& d) { mode(d + "/up/pub", 01777); }, nullptr,
+       "DIR/up/pub can be written by its group or others"},
+  };
   for (const Case& c : cases) {
     TempDir dir;
-    const std::string board = dir / "board";
+    mode(dir.path(), 0755);  // the setpriv runs must reach it
+    const std::string real = fs::canonical(dir.path()).string();
+    const std::string board = real + "/up/board";
     WriteBoard(board, Settings("lastten.txt"));
-    fs::permissions(board, c.mode);
-    const ScriptResult result = RunScript({board, dir / "published.txt"}, "", c.uid);
-    EXPECT_EQ(result.exit_status, 0) << result.output;
-    const std::string warning =
-        "brindlex-event.sh: warning: running as root in " + board +
-        ", which other users can write: they could make this run write over any file through a "
-        "link named as the report; run it as the board's own user\n";
-    EXPECT_EQ(result.output, c.warns ? warning : "") << static_cast<int>(c.mode) << " " << c.uid;
-    EXPECT_EQ(ReadFileBytes(dir / "published.txt"), ReadFileBytes(board + "/lastten.txt"));
+    fs::create_directories(real + "/up/pub");
+    c.setup(real);
+    const std::string published = real + "/up/pub/lastten.txt";
+    const ScriptResult result = RunScript({board, published}, {.user = c.user});
+    if (c.why == nullptr) {
+      EXPECT_EQ(result.exit_status, 0) << c.name << ": " << result.output;
+      EXPECT_EQ(result.output, "") << c.name;
+      EXPECT_EQ(ReadFileBytes(published), ReadFileBytes(board + "/lastten.txt")) << c.name;
+      continue;
+    }
+    const std::string why = WithWords(c.why, {{"DIR", real}});
+    EXPECT_EQ(result.exit_status, 1) << c.name;
+    EXPECT_EQ(result.output,
+              "brindlex-event.sh: refusing to run as root: " + why +
+                  ", so another user could have this run write over or publish any file of the "
+                  "system. Run it as the board's own user: from that user's crontab, or with "
+                  "User= in the unit's drop-in (brindlex(1), SCHEDULING).\n")
+        << c.name;
+    EXPECT_FALSE(fs::exists(board + "/lastten.txt")) << "no run: " << c.name;
+    EXPECT_FALSE(fs::exists(published)) << c.name;
   }
 }
 

@@ -62,6 +62,17 @@ bool FileExists(const std::string& path) {
          std::filesystem::file_type::not_found;
 }
 
+std::string WithWords(std::string text,
+                      const std::vector<std::pair<std::string, std::string>>& words) {
+  for (const auto& [word, value] : words) {
+    for (std::size_t at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + value.size())) {
+      text.replace(at, word.size(), value);
+    }
+  }
+  return text;
+}
+
 std::string SourcePath(std::string_view relative) {
   return std::string(BRINDLEX_SOURCE_DIR) + "/" + std::string(relative);
 }

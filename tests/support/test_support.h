@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brindlex::testing {
@@ -35,6 +36,12 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // The file's bytes; an empty string when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+
+// The text with every occurrence of each word replaced by its value, the
+// words taken in turn (an expected message with placeholders for the test's
+// folders).
+std::string WithWords(std::string text,
+                      const std::vector<std::pair<std::string, std::string>>& words);
 
 // The result of running the brindlex executable.
 struct RunResult {

@@ -93,8 +93,10 @@ class EventScript {
   }
 
   // Runs the script from `start` with the arguments, each between quotation
-  // marks as an event line or a task gives them.
-  ScriptResult Run(const fs::path& start, const std::vector<std::string>& arguments) const {
+  // marks as an event line or a task gives them, and the environment
+  // variables given ("NAME=value").
+  ScriptResult Run(const fs::path& start, const std::vector<std::string>& arguments,
+                   const std::vector<std::wstring>& environment = {}) const {
     // A batch file of the test's own makes the command line: the names come
     // to it in variables, so that no shell reads them before the script.
     std::string driver = "@\"%EVENT%\"";
@@ -105,6 +107,11 @@ class EventScript {
     }
     WriteBytes(fs::path(scratch_.path()) / "event.cmd", driver + "\r\n");
     SetEnvironmentVariableW(L"EVENT", (bin_ / "brindlex-event.cmd").make_preferred().c_str());
+    for (const std::wstring& variable : environment) {
+      const std::size_t equals = variable.find(L'=');
+      SetEnvironmentVariableW(variable.substr(0, equals).c_str(),
+                              variable.substr(equals + 1).c_str());
+    }
 
     const fs::path output_path = fs::path(scratch_.path()) / "output";
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -130,6 +137,9 @@ class EventScript {
     CloseHandle(input);
     CloseHandle(output);
     for (const wchar_t* name : names) SetEnvironmentVariableW(name, nullptr);
+    for (const std::wstring& variable : environment) {
+      SetEnvironmentVariableW(variable.substr(0, variable.find(L'=')).c_str(), nullptr);
+    }
     ScriptResult result;
     if (started == 0) return result;
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -221,7 +231,9 @@ TEST(WindowsEventScript, AFailedRunSaysWhatCheckFinds) {
   const ScriptResult broken = script.Run(Path(dir.path()), {"board", "published.txt"});
   EXPECT_EQ(broken.exit_status, 255) << broken.output;
   EXPECT_EQ(std::regex_replace(broken.output, address, "address SEG:OFF"),
-            "brindlex failed in board (exit status 255):\r\n" + console +
+            "brindlex failed in board (exit status 255, on the second try, 2 s after the first, in "
+            "case the board was still writing the log's last record):\r\n" +
+                console +
                 "\r\n"
                 "Illegal function call in module BRINDLEX at address SEG:OFF\r\n"
                 "brindlex --check in board (exit status 255):\r\n"
@@ -266,6 +278,152 @@ TEST(WindowsEventScript, AFailedRunSaysWhatCheckFinds) {
                 "Newest:     ED KOWALSKI - at 21:50 on 09/11/91.\r\n"
                 "Nothing was published.\r\n");
   EXPECT_EQ(ReadBytes(Path(dir / "published.txt")), "the last good copy\r\n");
+}
+
+// Where the script keeps the last good copy, and where it publishes: only a
+// checked copy, never an empty list that --check warns about, never while
+// another run holds the board, and never elevated unless told it may.
+TEST(WindowsEventScript, PublishesOnlyAWholeReport) {
+  const std::string kept_none =
+      "brindlex wrote BOARD\\LASTCALL.TXT, but brindlex --check in board warns and keeps no "
+      "caller, so nothing was published and the last good copy stays: mend what the warnings "
+      "name, or set BRINDLEX_PUBLISH_EMPTY=yes to publish the empty list\r\n";
+  const std::string warned =
+      "brindlex --check in board warns; the report was published: mend what the warnings "
+      "name\r\n";
+  const std::string comma =
+      "Warning: brindlex.dat: MaxCallers is 0, so no caller is kept (a comma in a title without "
+      "quotation marks is the likely cause).\r\n";
+  const std::string elevated =
+      "brindlex-event.cmd: refusing to run elevated (as an administrator, or as SYSTEM): "
+      "brindlex follows links, so an account that can write the board's folder could have this "
+      "run write over any file. Run it as the board's own account (schtasks /RU), or set "
+      "BRINDLEX_ALLOW_ELEVATED=yes when only administrators can write the board's folder and "
+      "brindlex.dat.\r\n";
+  struct Case {
+    const char* name;
+    std::string settings;                // brindlex.dat
+    std::string log;                     // the caller log; "" for the example's
+    std::vector<std::string> arguments;  // in the test's folder
+    std::vector<std::wstring> environment;
+    int status;
+    std::string message;  // BOARD for the board's full path, DOS for its DOS path
+    bool publishes;       // else the last good copy stays
+    bool locked = false;  // another run holds the board's lock
+  };
+  const std::string settings = Settings("LASTCALL.TXT");
+  const std::vector<std::string> usual = {"board", "published.txt"};
+  const Case cases[] = {
+      {"a clean board", settings, "", usual, {}, 0, "", true},
+      {"elevated", settings, "", usual, {L"BRINDLEX_TEST_ELEVATED=1"}, 1, elevated, false},
+      {"elevated and allowed",
+       settings,
+       "",
+       usual,
+       {L"BRINDLEX_TEST_ELEVATED=1", L"BRINDLEX_ALLOW_ELEVATED=yes"},
+       0,
+       "",
+       true},
+      {"MaxCallers 0 from a comma",
+       "CALLERS.LOG,LASTCALL.TXT,Night Owl BBS, Node 1,10\r\n",
+       "",
+       usual,
+       {},
+       1,
+       comma + kept_none,
+       false},
+      {"a log of LF line ends",
+       settings,
+       "Caller log\nCALLER #1  node 1\nTOM called at\n",
+       usual,
+       {},
+       1,
+       "Warning: DOS\\CALLERS.LOG: 1 line but no caller record (no line begins with \"CALLER "
+       "#\"): its lines end in LF alone, which ends no line.\r\n" +
+           kept_none,
+       false},
+      {"an empty list published all the same",
+       "CALLERS.LOG,LASTCALL.TXT,Night Owl BBS, Node 1\r\n",
+       "",
+       usual,
+       {L"BRINDLEX_PUBLISH_EMPTY=yes"},
+       1,
+       comma + warned,
+       true},
+      {"another warning",
+       "CALLERS.LOG\r\nLASTCALL.TXT\r\nCaf\xC3\xA9\r\n10\r\n",
+       "",
+       usual,
+       {},
+       1,
+       "Warning: brindlex.dat: the title holds UTF-8, which callers see as code page 437 "
+       "(\"Caf\xC3\xA9\").\r\n" +
+           warned,
+       true},
+      {"another run holding the board",
+       settings,
+       "",
+       usual,
+       {L"BRINDLEX_LOCK_WAIT=0"},
+       1,
+       "brindlex-event.cmd: another run for board has held its brindlex-event.lock for 0 seconds; "
+       "nothing was done. If it hangs (a caller log that never ends), stop it.\r\n",
+       false,
+       true},
+      {"no board folder",
+       settings,
+       "",
+       {"none", "published.txt"},
+       {},
+       2,
+       "brindlex-event.cmd: none is no folder: give the board's folder, the one that holds "
+       "brindlex.dat\r\n",
+       false},
+      {"a folder as the copy",
+       settings,
+       "",
+       {"board", "shelf"},
+       {},
+       1,
+       "brindlex-event.cmd: the published copy DIR\\shelf is a folder: name the file to publish, "
+       "such as DIR\\shelf\\LASTTEN.TXT; nothing was done\r\n",
+       false},
+  };
+  const EventScript script;
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path board = Path(dir / "board");
+    WriteBoard(board, c.settings);
+    if (!c.log.empty()) WriteBytes(board / "callers.log", c.log);
+    WriteBytes(Path(dir / "published.txt"), "the last good copy\r\n");
+    fs::create_directory(Path(dir / "shelf"));
+    std::string dos = Backslashed(dir / "BOARD");
+    for (char& k : dos) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
+    const std::string message = WithWords(
+        c.message,
+        {{"BOARD", Backslashed(dir / "board")}, {"DOS", dos}, {"DIR", Backslashed(dir.path())}});
+    // Held as the script holds it: open, and shared with no one.
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (c.locked) {
+      lock = CreateFileW((board / "brindlex-event.lock").c_str(), GENERIC_WRITE, 0, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    }
+    const ScriptResult result = script.Run(Path(dir.path()), c.arguments, c.environment);
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    EXPECT_EQ(result.exit_status, c.status) << c.name << ": " << result.output;
+    EXPECT_EQ(result.output, message) << c.name;
+    EXPECT_EQ(ReadBytes(Path(dir / "published.txt")),
+              c.publishes ? ReadBytes(board / "LASTCALL.TXT") : "the last good copy\r\n")
+        << c.name;
+    if (c.locked || c.status == 2 || c.message == elevated) {
+      EXPECT_FALSE(fs::exists(board / "LASTCALL.TXT")) << "no run: " << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(Path(dir / "shelf"))) << c.name;
+    // No copy is left beside the published one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path(dir.path())), fs::directory_iterator()), 3)
+        << c.name;
+  }
 }
 
 // Names that the command shell could take for something else: spaces,
@@ -367,9 +525,10 @@ void RunTheNames(std::span<const NameCase> names) {
     const std::string nowhere = board + "\\missing\\" + c.published;
     const ScriptResult unpublished = script.Run(Path(dir.path()), {board, nowhere});
     EXPECT_EQ(unpublished.exit_status, 1) << where;
-    EXPECT_EQ(unpublished.output, "brindlex wrote " + *shown +
-                                      ", but it could not be published as " +
-                                      Printed(nowhere).value_or("?") + "\r\n")
+    EXPECT_EQ(unpublished.output, "brindlex-event.cmd: the folder of the published copy, " +
+                                      Printed(board + "\\missing").value_or("?") +
+                                      ", does not exist: make it, or name another published copy; "
+                                      "nothing was done\r\n")
         << where;
 
     EXPECT_FALSE(Planted(dir)) << where;

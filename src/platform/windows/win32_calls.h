@@ -3,19 +3,16 @@
 // of namespace win32. In an ordinary build each name is the system's own
 // function, so the call is made directly. A build with BRINDLEX_WIN32_FAULTS
 // (the windows-faults preset, for tests only) gets the calls that can fail
-// (win32_failing_calls.h) from the fault seam instead
-// (testkit/win32_faults/win32_faults.h), which can fail the n-th call of a
-// kind with a chosen Win32 error.
+// (win32_failing_calls.h) from the fault seam instead: functions of the same
+// names in this namespace, declared here and defined in the test kit
+// (testkit/win32_faults), which can fail the n-th call of a kind with a
+// chosen Win32 error. No source of the program names the seam's files.
 #ifndef BRINDLEX_PLATFORM_WINDOWS_WIN32_CALLS_H_
 #define BRINDLEX_PLATFORM_WINDOWS_WIN32_CALLS_H_
 
 #include <windows.h>
 
 #include "platform/windows/win32_failing_calls.h"
-
-#ifdef BRINDLEX_WIN32_FAULTS
-#include "win32_faults.h"
-#endif
 
 namespace brindlex::platform::windows::win32 {
 
@@ -36,6 +33,11 @@ using ::Sleep;
   using ::Name;
 BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_USING)
 #undef BRINDLEX_WIN32_USING
+#else
+#define BRINDLEX_WIN32_DECLARE(Result, Name, Parameters, Arguments, failure, form, errors) \
+  Result Name Parameters;
+BRINDLEX_WIN32_FAILING_CALLS(BRINDLEX_WIN32_DECLARE)
+#undef BRINDLEX_WIN32_DECLARE
 #endif
 
 }  // namespace brindlex::platform::windows::win32
