@@ -168,10 +168,10 @@ grep -qF "./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" "$work/
 # The hardening of the packaged program: a position-independent executable, read-only
 # relocations bound at start, and the run-time checks of the stack protector and of the
 # fortified functions compiled in. hardening-check as lintian sees it: fortified functions
-# as above; control-flow protection (debian/rules adds it) exists on amd64 alone.
-cf=(--nocfprotection)
-[ "$arch" = amd64 ] && cf=()
-hardening-check --nofortify "${cf[@]}" "$brindlex" >"$work/hardening.txt" 2>&1 &&
+# as above. Control-flow protection is compiled in on amd64 (debian/rules), but the program
+# carries no CET property: Debian 12's start files are built without it, and the linker
+# keeps the property only when every object has it.
+hardening-check --nofortify --nocfprotection "$brindlex" >"$work/hardening.txt" 2>&1 &&
   pass "hardening-check: $(tail -n +2 "$work/hardening.txt" | sed 's/^ *//' | paste -sd ';')" ||
   { cat "$work/hardening.txt"; fail "hardening-check"; }
 readelf -h -d -l -W "$brindlex" >"$work/readelf.txt"
