@@ -4,8 +4,8 @@
 //
 // A resolved name is a DOS path of at most 129 bytes on drive C:, in
 // capitals, whose components keep the 8.3 rules, and which resolves to
-// itself again. OpenForInput raises only the errors of the open rules and
-// leaves nothing behind when it fails.
+// itself again; the rules' account of it agrees. OpenForInput raises only the errors of the open
+// rules and leaves nothing behind when it fails.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -108,8 +108,14 @@ bool IsOpenForInputError(ErrorCode code) {
 void FuzzResolve(std::string_view name) {
   platform::FakePlatform os;
   MakeBoard(os);
+  // The account names a broken rule exactly where ResolveFileName raises 64.
+  const std::optional<NameAccount> account = AccountOfName(os, name);
+  bool resolved_whole = false;
   try {
     const ResolvedName resolved = ResolveFileName(os, name);
+    resolved_whole = true;
+    FUZZ_CHECK(account && account->broken == NameRule::kNone &&
+               account->resolved.dos_path == resolved.dos_path);
     CheckDosPath(resolved);
     const std::string open_path = HostPathForOpen(os, resolved, RefusedCall::kOpenForReading);
     const std::string create_path = HostPathForCreate(os, resolved);
@@ -117,7 +123,8 @@ void FuzzResolve(std::string_view name) {
     FUZZ_CHECK(!create_path.empty() && create_path[0] == '/');
     if (ReservedDevice(resolved)) {
       const std::string_view file = resolved.components.back().dos;
-      const std::string_view base = file.substr(0, file.find('.'));
+      std::string_view base = file.substr(0, file.find('.'));
+      base = base.substr(0, base.find_last_not_of(' ') + 1);
       FUZZ_CHECK(base.size() == 3 || base.size() == 4);
     }
     const ResolvedName again = ResolveFileName(os, resolved.dos_path);
@@ -125,6 +132,11 @@ void FuzzResolve(std::string_view name) {
   } catch (const RunTimeError& error) {
     FUZZ_CHECK(error.code() == ErrorCode::kBadFileName ||
                error.code() == ErrorCode::kDeviceUnavailable);
+    if (!resolved_whole) {
+      FUZZ_CHECK(account
+                     ? account->broken != NameRule::kNone && error.code() == ErrorCode::kBadFileName
+                     : error.code() == ErrorCode::kDeviceUnavailable);
+    }
   }
   FUZZ_CHECK(os.OpenHandleCount() == 0);
 }

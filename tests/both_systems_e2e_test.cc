@@ -79,7 +79,7 @@ std::set<std::string> NamesIn(const std::string& folder) {
 
 TEST(BothSystemsEndToEnd, BoardRuns) {
   const std::string reading_log = Quoted("\xFE Reading --> callers.log\r\n");
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {.what = "a board writes its report",
        .files = {{"brindlex.dat", Settings("callers.log", "lastcall.txt")}, {"callers.log", kLog}},
        .output = Quoted(kStart) + reading_log + Quoted("\xFE Writing --> lastcall.txt\r\n"),
@@ -128,7 +128,40 @@ TEST(BothSystemsEndToEnd, BoardRuns) {
        .output = Quoted(kStart) + reading_log + ErrorLine("File already open"),
        .after = {{"callers.log", kLog}, {"linked.txt", kLog}},
        .names = {"brindlex.dat", "callers.log", "linked.txt"}},
+      {.what = "a name's trailing point is no part of the file's name",
+       .files = {{"brindlex.dat", Settings("callers.log", "LASTTEN.")}, {"callers.log", kLog}},
+       .output = Quoted(kStart) + reading_log + Quoted("\xFE Writing --> LASTTEN.\r\n"),
+       .after = {{"LASTTEN", kReport}},
+       .names = {"brindlex.dat", "callers.log", "LASTTEN"}},
+      {.what = "nor are its trailing spaces, and the file is found again by either name",
+       .files = {{"brindlex.dat", Settings("\"callers \"", "\"LASTTEN . \"")},
+                 {"callers", kLog},
+                 {"LASTTEN", "old report"}},
+       .output = Quoted(kStart + "\xFE Reading --> callers \r\n") +
+                 Quoted("\xFE Writing --> LASTTEN . \r\n"),
+       .after = {{"LASTTEN", kReport}},
+       .names = {"brindlex.dat", "callers", "LASTTEN"}},
   };
+  // Names that the system keeps for devices of its own, which DOS has not:
+  // on Windows refused, and no file appears; elsewhere names like others.
+  for (const char* name : {"COM5.TXT", "lpt9", "CONIN$", "conout$.log", "Com\xFD"}) {
+    const std::vector<File> files = {{"brindlex.dat", Settings("callers.log", name)},
+                                     {"callers.log", kLog}};
+#ifdef _WIN32
+    cases.push_back({.what = name,
+                     .files = files,
+                     .exit_status = 255,
+                     .output = Quoted(kStart) + reading_log + ErrorLine("Bad file name"),
+                     .names = {"brindlex.dat", "callers.log"}});
+#else
+    cases.push_back({.what = name,
+                     .files = files,
+                     .output = Quoted(kStart) + reading_log +
+                               Quoted("\xFE Writing --> " + std::string(name) + "\r\n"),
+                     .after = {{name, kReport}},
+                     .names = {"brindlex.dat", "callers.log", name}});
+#endif
+  }
   for (const Case& c : cases) {
     TempDir dir;
     for (const File& file : c.files) WriteFileBytes(dir / file.name, file.content);

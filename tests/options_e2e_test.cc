@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -69,6 +70,10 @@ std::string DosPath(const std::string& host) {
 std::string Shown(const std::string& host) {
   return fs::path(host).make_preferred().string();
 }
+
+// A report that a run wrote before.
+const std::string kOldReport =
+    std::string(60, '\xC4') + "\r\nthe last good report\r\n" + std::string(60, '\xC4') + "\r\n";
 
 std::string ErrorLine(const std::string& message) {
   return "\r\n" + message + " in module BRINDLEX at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
@@ -327,14 +332,18 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
   struct Case {
     const char* report;  // ReportFile
     const char* message;
-    bool read_only_file;  // an existing report.txt without write permission
+    bool read_only_file;    // an existing report.txt without write permission
+    std::string hint = "";  // what the check says of the name, after its last line
   };
   const Case cases[] = {
       {"report.txt", "Path/File access error", true},
       {"missing\\report.txt", "Path not found", false},
       {"CALLERS.LOG", "File already open", false},
       {".\\callers.log", "File already open", false},
-      {"callerlogs.txt.bak", "Bad file name", false},
+      {"callerlogs.txt.bak", "Bad file name", false,
+       "Hint: \"callerlogs.txt.bak\" has more than 8 bytes before its point: the DOS rules put a "
+       "point after the 8th (\"CALLERLO.GS\"), and its own point is then a second one. Use "
+       "NAME.EXT, or on Windows the short name that `dir /x` shows.\r\n"},
       {"KYBD:", "Bad file mode", false},
   };
   for (const Case& c : cases) {
@@ -351,10 +360,10 @@ TEST(OptionsEndToEnd, CheckFindsAReportARunCouldNotOpen) {
     const Tree before = Snapshot(dir.path());
     const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
     EXPECT_EQ(check.exit_status, 255) << c.report;
-    const std::string expected = kStart + "\xFE Reading --> callers.log\r\n" +
-                                 ErrorLine(c.message) + "In the report file \"" +
-                                 Escaped(c.report) +
-                                 "\", which a run opens before it scans the caller log.\r\n";
+    const std::string expected =
+        kStart + "\xFE Reading --> callers.log\r\n" + ErrorLine(c.message) +
+        "In the report file \"" + Escaped(c.report) +
+        "\", which a run opens before it scans the caller log.\r\n" + Escaped(c.hint);
     EXPECT_TRUE(std::regex_match(check.output, std::regex(expected))) << c.report << ":\n"
                                                                       << check.output;
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.report;
@@ -406,7 +415,7 @@ TEST(OptionsEndToEnd, CheckNamesTheLineOfAFault) {
     TempDir dir;
     WriteFileBytes(dir / "brindlex.dat", "callers.log\r\nlastcall.txt\r\nBoard\r\n10\r\n");
     WriteFileBytes(dir / "callers.log", log);
-    WriteFileBytes(dir / "lastcall.txt", "the last good report\r\n");
+    WriteFileBytes(dir / "lastcall.txt", kOldReport);
     const Tree before = Snapshot(dir.path());
     const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
     EXPECT_EQ(check.exit_status, 255) << c.name;
@@ -482,6 +491,13 @@ std::string Caller(int number, const std::string& name,
          tail + "\r\n";
 }
 
+// The text as UTF-16 (little-endian) of its bytes as characters.
+std::string Utf16(const std::string& text) {
+  std::string wide;
+  for (const char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
 // Each warning of --check, shown by a board that gives it (exit status 1)
 // and by a board near it that gives none (exit status 0). The normal run
 // of either board is what it was: a warning changes nothing a run does.
@@ -496,6 +512,7 @@ TEST(OptionsEndToEnd, CheckWarnsAboutSuspiciousBoards) {
     std::string log_name = "callers.log";
     // The exit status when it is not that of the warnings alone.
     int status = -1;
+    std::optional<std::string> report = std::nullopt;  // r.txt before the check
   };
   const std::string settings = "callers.log\r\nr.txt\r\n\"Board\"\r\n10\r\n";
   const std::string log = "Log started\r\n" + Caller(1, "ANN") + Caller(2, "BOB");
@@ -575,11 +592,54 @@ TEST(OptionsEndToEnd, CheckWarnsAboutSuspiciousBoards) {
        {"<log>, line 4: the entry holds UTF-8, which callers see as code page 437 (\"ZO\xC3\x8B "
         "\xC3\x85STR\xC3\x96M - at 10:15 on 09/16/91\") (2 times; the first in this line)."}},
       {"a code page 437 entry", settings, Caller(1, "ZO\xD3 \x8FSTR\x99M"), {}},
+      {"a byte-order mark before the first caller",
+       settings,
+       bom + Caller(1, "ANN") + Caller(2, "BOB"),
+       {"<log>, line 1: it begins with a UTF-8 byte-order mark (EF BB BF), so its first line is "
+        "no marker line and a run drops the first caller; save it without the mark."}},
+      {"a byte-order mark before other lines",
+       settings,
+       bom + log,
+       {"<log>, line 1: it begins with a UTF-8 byte-order mark (EF BB BF), which a run reads as "
+        "part of its first line; save it without the mark."}},
+      {"a UTF-16 brindlex.dat",
+       Utf16(settings),
+       log,
+       {"brindlex.dat: it looks like UTF-16 (a NUL after every other byte), which is not the "
+        "text a run reads; save it in code page 437 or ASCII (in Notepad: Save As, Encoding "
+        "ANSI)."}},
+      {"a UTF-16 brindlex.dat with its byte-order mark",
+       "\xFF\xFE" + Utf16(settings),
+       log,
+       {"brindlex.dat: it looks like UTF-16 (a NUL after every other byte), which is not the "
+        "text a run reads; save it in code page 437 or ASCII (in Notepad: Save As, Encoding "
+        "ANSI)."},
+       "callers.log",
+       255},
+      {"a UTF-16 caller log",
+       settings,
+       Utf16(log),
+       {"<log>: it looks like UTF-16 (a NUL after every other byte), which is not the text a run "
+        "reads; save it in code page 437 or ASCII.",
+        "<log>: 6 lines but no caller record (no line begins with \"CALLER #\"): perhaps a log in "
+        "another board's layout."}},
+      {"a report that is no report",
+       settings,
+       log,
+       {"<dir>\\R.TXT: it exists and is no report of this program (it does not begin with the "
+        "report's rule line), and the guard lets a run write over it; name another report file "
+        "unless it may go."},
+       "callers.log",
+       -1,
+       "my own notes\r\n"},
+      {"an empty report", settings, log, {}, "callers.log", -1, ""},
+      {"a report of ours", settings, log, {}, "callers.log", -1, rule + "old\r\n" + rule},
   };
   for (const Case& c : cases) {
     TempDir dir;
     WriteFileBytes(dir / "brindlex.dat", c.settings);
     WriteFileBytes(dir / c.log_name, c.log);
+    if (c.report) WriteFileBytes(dir / "r.txt", *c.report);
     const Tree before = Snapshot(dir.path());
     const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
     EXPECT_TRUE(Snapshot(dir.path()) == before) << c.what;
@@ -589,6 +649,7 @@ TEST(OptionsEndToEnd, CheckWarnsAboutSuspiciousBoards) {
     for (std::string line : c.warnings) {
       const std::size_t at = line.find("<log>");
       if (at != std::string::npos) line.replace(at, 5, DosPath(dir.path()) + "\\CALLERS.LOG");
+      if (line.starts_with("<dir>")) line.replace(0, 5, DosPath(dir.path()));
       expected += "Warning: " + line + "\r\n";
     }
     const std::size_t first = check.output.find("\r\nWarning: ");
@@ -598,8 +659,128 @@ TEST(OptionsEndToEnd, CheckWarnsAboutSuspiciousBoards) {
   }
 }
 
-// A report of the example board (ASCII and the rule's 0xC4) as callers see
-// it: 0xC4 is U+2500 in UTF-8, and each CR LF the line end given.
+// After a name's failure --check says which rule refused it, and for a
+// name that the 8.3 rules changed what they made of it; the exit status and
+// the error stay what they were.
+TEST(OptionsEndToEnd, CheckExplainsWhatTheNameRulesDidWithAName) {
+  const std::string use = " Use NAME.EXT, or on Windows the short name that `dir /x` shows.";
+  struct Case {
+    std::string log;
+    std::string report;
+    int status;
+    std::string error;  // the error's message, or none
+    std::vector<std::string> hints;
+  };
+  std::vector<Case> cases = {
+      {"callers.log", "lastten.txt", 0, "", {}},
+      {"callers.log",
+       "lastcallers.txt",
+       255,
+       "Bad file name",
+       {"\"lastcallers.txt\" has more than 8 bytes before its point: the DOS rules put a point "
+        "after the 8th (\"LASTCALL.ERS\"), and its own point is then a second one." +
+        use}},
+      {"callers.log",
+       "LASTCALLERS",
+       0,
+       "",
+       {"\"LASTCALLERS\" has more than 8 bytes before its point: the DOS rules make it "
+        "\"LASTCALL.ERS\"." +
+        use}},
+      {"callers.log",
+       "calls.text",
+       0,
+       "",
+       {"\"calls.text\" has more than 3 bytes after its point: the DOS rules make it "
+        "\"CALLS.TEX\"." +
+        use}},
+      {"callers.log",
+       "last.ten.txt",
+       255,
+       "Bad file name",
+       {"\"last.ten.txt\" holds a second point; a DOS name holds at most one, with at most 8 "
+        "bytes before it and 3 after it." +
+        use}},
+      {"callers.log",
+       "last+ten.txt",
+       255,
+       "Bad file name",
+       {"\"last+ten.txt\" holds the byte 0x2B (\"+\"), which no DOS name may hold (nor any byte "
+        "below 0x20, nor any of \" + , : ; < = > [ ] |)."}},
+      {"callers.log",
+       "*.txt",
+       255,
+       "Bad file name",
+       {"\"*.txt\" holds a wildcard (\"*\" or \"?\"); a run opens one file, named in full."}},
+      {"callers.log",
+       "\\..\\lastten.txt",
+       255,
+       "Bad file name",
+       {"\"\\..\\lastten.txt\" goes above the root of its drive with \"..\"."}},
+      {"callers.log",
+       "\" .\"",
+       255,
+       "Bad file name",
+       {"nothing is left of \" .\" once its trailing points and spaces are dropped, as DOS "
+        "drops them."}},
+#ifndef _WIN32  // Windows gives a short name (WindowsEndToEnd tells it)
+      {"My BBS & Co\\callers.log",
+       "lastten.txt",
+       255,
+       "Path not found",
+       {"the folder \"My BBS & Co\" has more than 8 bytes before its point: the DOS rules make "
+        "it \"MY BBS &. CO\"." +
+        use}},
+#else
+      {"callers.log",
+       "COM5.TXT",
+       255,
+       "Bad file name",
+       {"the system keeps the name \"COM5.TXT\" for a device of its own, so no file of that "
+        "name is made; choose another name."}},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir / "My BBS & Co");
+    WriteFileBytes(dir / "brindlex.dat", c.log + "\r\n" + c.report + "\r\nBoard\r\n10\r\n");
+    WriteFileBytes(dir / "callers.log", Record(1));
+    WriteFileBytes((fs::path(dir.path()) / "My BBS & Co" / "callers.log").string(), Record(1));
+    const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
+    EXPECT_EQ(check.exit_status, c.status) << c.report << ":\n" << check.output;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(std::regex_search(check.output, std::regex(ErrorLine(c.error))))
+          << c.report << ":\n"
+          << check.output;
+    }
+    std::string expected;
+    for (const std::string& hint : c.hints) expected += "Hint: " + hint + "\r\n";
+    const std::size_t first = check.output.find("\r\nHint: ");
+    EXPECT_EQ(first == std::string::npos ? "" : check.output.substr(first + 2), expected)
+        << c.report;
+  }
+}
+
+// A path past 129 bytes is told with its length, and the current
+// directory's part of it.
+TEST(OptionsEndToEnd, CheckTellsTheLengthOfAPathTooLong) {
+  TempDir dir;
+  const fs::path deep = dir / std::string(130, 'd');
+  fs::create_directory(deep);
+  const RunResult check = RunBrindlexWithArguments(deep.string(), {"--check"});
+  EXPECT_EQ(check.exit_status, 255);
+  const std::size_t directory = DosPath(deep.string()).size() + 1;
+  EXPECT_TRUE(check.output.ends_with(
+      "At the open of brindlex.dat.\r\nHint: its full DOS path would be " +
+      std::to_string(directory + 12) +
+      " bytes long, and a DOS path holds at most 129; the drive and its current directory take " +
+      std::to_string(directory) + " of them.\r\n"))
+      << check.output;
+}
+
+// A report of the example board (ASCII and the rule's 0xC4), or the
+// console's text (0xFE), as callers see it: 0xC4 is U+2500 in UTF-8, 0xFE
+// U+25A0, and each CR LF the line end given.
 std::string AsCallersSeeIt(const std::string& report, const std::string& line_end) {
   std::string text;
   for (std::size_t at = 0; at < report.size(); ++at) {
@@ -608,6 +789,8 @@ std::string AsCallersSeeIt(const std::string& report, const std::string& line_en
       ++at;
     } else if (report[at] == '\xC4') {
       text += "\xE2\x94\x80";
+    } else if (report[at] == '\xFE') {
+      text += "\xE2\x96\xA0";
     } else {
       EXPECT_LT(static_cast<unsigned char>(report[at]), 0x80) << "at " << at;
       text += report[at];
@@ -622,14 +805,40 @@ const std::string kLineEnd = "\r\n";
 const std::string kLineEnd = "\n";
 #endif
 
-// --preview is --check, then the very report a run writes, as UTF-8 with
-// the system's line ends when redirected; it touches nothing, and its exit
-// status is the check's.
+// Whether the bytes are UTF-8 throughout: each character in its shortest
+// form, no surrogate, nothing above U+10FFFF.
+bool IsUtf8(const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > bytes.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// --preview is --check, then the very report a run writes; redirected, all
+// of it is UTF-8 with the system's line ends. It touches nothing, and its
+// exit status is the check's.
 TEST(OptionsEndToEnd, PreviewShowsTheReportARunWrites) {
   TempDir dir;
   CopyExampleBoard(dir);
   // An old report, so that the check's lines are the same before and after the run.
-  WriteFileBytes(dir / "lastten.txt", "the last good report\r\n");
+  WriteFileBytes(dir / "lastten.txt", kOldReport);
   const Tree before = Snapshot(dir.path());
   const RunResult check = RunBrindlexWithArguments(dir.path(), {"--check"});
   const RunResult preview = RunBrindlexWithArguments(dir.path(), {"--preview"});
@@ -637,22 +846,26 @@ TEST(OptionsEndToEnd, PreviewShowsTheReportARunWrites) {
   ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
   const std::string report = ReadFileBytes(dir / "lastten.txt");
   EXPECT_EQ(preview.exit_status, 0);
-  EXPECT_EQ(preview.output, check.output + AsCallersSeeIt(report, kLineEnd));
+  EXPECT_EQ(preview.output, AsCallersSeeIt(check.output + report, kLineEnd));
+  EXPECT_TRUE(IsUtf8(preview.output)) << preview.output;
+  EXPECT_EQ(preview.output.find('\r') == std::string::npos, kLineEnd == "\n");
+  EXPECT_TRUE(check.output.starts_with(kStart)) << "--check's own output stays as it was";
 
   // With a warning: the check's status, then the report all the same.
   WriteFileBytes(dir / "brindlex.dat", "CALLERS.LOG\r\nlastten.txt\r\n\"Night Owl BBS\"\r\n25\r\n");
   const RunResult warned = RunBrindlexWithArguments(dir.path(), {"--preview"});
   EXPECT_EQ(warned.exit_status, 1);
   ASSERT_EQ(RunBrindlex(dir.path()).exit_status, 0);
-  EXPECT_TRUE(warned.output.ends_with("10 callers are kept, not 25.\r\n" +
-                                      AsCallersSeeIt(ReadFileBytes(dir / "lastten.txt"), kLineEnd)))
+  EXPECT_TRUE(warned.output.ends_with(AsCallersSeeIt(
+      "10 callers are kept, not 25.\r\n" + ReadFileBytes(dir / "lastten.txt"), kLineEnd)))
       << warned.output;
 
-  // After an error, no report: the check's account alone.
+  // After an error, no report: the check's account alone, in UTF-8 too.
   WriteFileBytes(dir / "brindlex.dat", "missing.log\r\nlastten.txt\r\nBoard\r\n10\r\n");
   const RunResult failed = RunBrindlexWithArguments(dir.path(), {"--preview"});
   EXPECT_EQ(failed.exit_status, 255);
-  EXPECT_EQ(failed.output, RunBrindlexWithArguments(dir.path(), {"--check"}).output);
+  EXPECT_EQ(failed.output,
+            AsCallersSeeIt(RunBrindlexWithArguments(dir.path(), {"--check"}).output, kLineEnd));
 }
 
 }  // namespace

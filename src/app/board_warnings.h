@@ -16,12 +16,16 @@ enum class Warning {
   kNoCallersKept,       // MaxCallers of 0 or less
   kTooManyCallers,      // MaxCallers above 20: 10 are kept
   kByteOrderMark,       // brindlex.dat begins with a UTF-8 byte-order mark
+  kSettingsUtf16,       // brindlex.dat looks like UTF-16
   kUtf8Title,           // the title holds UTF-8 sequences
+  kLogUtf16,            // the caller log looks like UTF-16
+  kLogByteOrderMark,    // the caller log begins with a UTF-8 byte-order mark
   kLogLooksLikeReport,  // the caller log begins with the report's rule line
   kNoRecords,           // the caller log holds lines but no record
   kRecordsAfterEnd,     // marker lines after the 0x1A that ends the log's data
   kTimePart,            // an entry's time part does not read as "at HH:MM on MM/DD/YY"
   kUtf8Entry,           // an entry holds UTF-8 sequences
+  kForeignReport,       // the report is an existing file that is no report
 };
 
 // Whether the bytes hold a UTF-8 sequence of two to four bytes (a lead byte

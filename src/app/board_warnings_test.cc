@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/report_preview.h"
+#include "testkit/fake/platform.h"
 
 namespace brindlex {
 namespace {
@@ -56,6 +57,20 @@ TEST(ReportPreviewTest, EachReportLineIsALineOfGlyphs) {
             "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\nA\xE2\x98\xBA\xE2\x97\x99\xE2\x99\xAA"
             "\xE2\x96\xA0\n");
   EXPECT_EQ(PreviewText(report, "\r\n", true), std::string(3, '\xC4') + "\r\nA\x01\n\r\xFE\r\n");
+}
+
+// A redirected preview's output: every write in UTF-8, and a CR LF pair
+// split between two writes still one line end.
+TEST(ReportPreviewTest, Utf8OutputMakesOneTextOfEveryWrite) {
+  platform::FakePlatform os;
+  {
+    Utf8Output utf8(os, "\n");
+    for (const char* part : {"\xFE Reading\r", "\n", "\xC4\r", "x\r\n\r", ""}) {
+      EXPECT_TRUE(utf8.WriteStandardOutput(part)) << part;
+    }
+    EXPECT_EQ(os.StandardOutput(), "\xE2\x96\xA0 Reading\n\xE2\x94\x80\xE2\x99\xAAx\n");
+  }
+  EXPECT_TRUE(os.StandardOutput().ends_with("x\n\xE2\x99\xAA")) << "the CR held at the end";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/board_warnings.h"
+#include "app/check_hints.h"
 #include "app/line_replay.h"
 #include "app/program.h"
 #include "app/report_preview.h"
@@ -28,6 +29,7 @@ namespace brindlex {
 namespace {
 
 constexpr int kInputChannel = 1;
+constexpr std::string_view kSettingsName = "brindlex.dat";
 // The exit status of a check that found nothing wrong but warned.
 constexpr int kWarningExitStatus = 1;
 
@@ -47,6 +49,16 @@ struct Progress {
   std::string log_file;
   std::string report_file;
   ReportGuard guard = ReportGuard::kReport;
+
+  // The name whose open failed, where a failure is an open's.
+  std::string_view FailedName() const {
+    switch (stage) {
+      case Stage::kSettings: return kSettingsName;
+      case Stage::kLogOpen: return log_file;
+      case Stage::kReport: return report_file;
+      default: return {};
+    }
+  }
 };
 
 // What the steps of one dry run share.
@@ -308,10 +320,14 @@ FileChannel& StepsToScanEnd(RunContext& run, ConsoleOutput& console, DryRun& dry
         progress.report_file = read.ReportFile.view();
         progress.stage = Stage::kLogOpen;
         SettingsWarnings(read, dry.warnings);
+        EncodingWarnings(run.os, kSettingsName, ReadFile::kSettings, kSettingsName, dry.warnings);
       },
       [&](RunContext& in, std::string_view report_file, CallSite site, const ReportChecks& guard) {
         progress.stage = Stage::kReport;
+        EncodingWarnings(in.os, progress.log_file, ReadFile::kCallerLog,
+                         in.channels.Find(kInputChannel)->path, dry.warnings);
         dry.report = CheckReport(in, report_file, site, guard.before_open);
+        ReportWarnings(in.os, dry.report, dry.warnings);
         if (dry.mode != CheckMode::kPreview) return;
         OpenHeldOutput(in,
                        {kReportChannel, dry.report.dos_path,
@@ -375,10 +391,14 @@ void ShowKept(ConsoleOutput& console, const RecentCallers& callers) {
               callers.Count > 0 ? callers.Slot(callers.Count).view() : "(none kept)");
 }
 
-// The report that the preview's run wrote, as callers will see it.
+// The report that the preview's run wrote, as callers will see it; when
+// redirected its own bytes, which RunPreview's output makes UTF-8.
 void ShowPreview(platform::Platform& os, const std::string& report) {
-  const bool cp437 = !os.IsTerminal(platform::StandardStream::kOutput) ? false : os.LocaleIsCp437();
-  os.WriteStandardOutput(PreviewText(report, os.Conventions().line_end, cp437));
+  if (!os.IsTerminal(platform::StandardStream::kOutput)) {
+    os.WriteStandardOutput(report);
+    return;
+  }
+  os.WriteStandardOutput(PreviewText(report, os.Conventions().line_end, os.LocaleIsCp437()));
 }
 
 // The run's steps up to the end of the scan, then the findings and the
@@ -395,6 +415,10 @@ void CheckSteps(RunContext& run, ConsoleOutput& console, DryRun& dry) {
   ShowKept(console, dry.callers);
   LogWarnings(log, dry, replay, lines_before_end);
   for (const std::string& line : dry.warnings.Lines()) ShowFinding(console, "", line);
+  for (const std::string_view name :
+       {dry.settings.LogFile.view(), dry.settings.ReportFile.view()}) {
+    for (const std::string& line : NameHints(run.os, name)) ShowFinding(console, "", line);
+  }
   if (dry.mode == CheckMode::kPreview) {
     WriteReport(run, *run.channels.Find(kReportChannel), dry.settings.Title.view(), dry.callers);
   }
@@ -417,10 +441,16 @@ int RunCheck(platform::Platform& os, CheckMode mode) {
       },
       [&](RunContext& run, const StartState& start, const RunTimeError& error) {
         const std::string where = WhereItFailed(run, dry, error);
+        if (dry.progress.stage == Stage::kSettings) {
+          EncodingWarnings(os, kSettingsName, ReadFile::kSettings, kSettingsName, dry.warnings);
+        }
         StartState never_waiting = start;
         never_waiting.stdin_redirected = true;
         const int status = ErrorEnd(run, never_waiting, error, kErrorEndSite);
         os.WriteStandardOutput(where + "\r\n");
+        for (const std::string& line : NameHints(os, dry.progress.FailedName(), error.code())) {
+          os.WriteStandardOutput(line + "\r\n");
+        }
         // What was found before the failure may explain it (a byte-order
         // mark in the log's name).
         for (const std::string& line : dry.warnings.Lines()) os.WriteStandardOutput(line + "\r\n");

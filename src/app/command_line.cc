@@ -3,6 +3,7 @@
 
 #include "app/check_run.h"
 #include "app/program.h"
+#include "app/report_preview.h"
 #include "app/whole_report.h"
 
 namespace brindlex {
@@ -89,7 +90,7 @@ int RunCommand(platform::Platform& os, Command command, std::string_view file) {
     case Command::kHelp: os.WriteStandardOutput(kHelpText); return 0;
     case Command::kRefused: os.WriteStandardError(kRefusalText); return kUsageExitStatus;
     case Command::kCheck: return RunCheck(os);
-    case Command::kPreview: return RunCheck(os, CheckMode::kPreview);
+    case Command::kPreview: return RunPreview(os);
     case Command::kWholeReport: return RunWholeReportCheck(os, std::string(file));
     case Command::kRun: break;
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/report_preview.h"
 
+#include "app/check_run.h"
 #include "base/cp437.h"
 
 namespace brindlex {
@@ -19,6 +20,25 @@ std::string PreviewText(std::string_view report, std::string_view line_end, bool
     }
   }
   return text;
+}
+
+Utf8Output::~Utf8Output() {
+  if (held_cr_) PlatformWrapper::WriteStandardOutput(PreviewText("\r", line_end_));
+}
+
+bool Utf8Output::WriteStandardOutput(std::string_view bytes) {
+  std::string pending = held_cr_ ? "\r" : "";
+  pending += bytes;
+  held_cr_ = pending.ends_with('\r');
+  if (held_cr_) pending.pop_back();
+  if (pending.empty()) return true;
+  return PlatformWrapper::WriteStandardOutput(PreviewText(pending, line_end_));
+}
+
+int RunPreview(platform::Platform& os) {
+  if (os.IsTerminal(platform::StandardStream::kOutput)) return RunCheck(os, CheckMode::kPreview);
+  Utf8Output utf8(os, os.Conventions().line_end);
+  return RunCheck(utf8, CheckMode::kPreview);
 }
 
 }  // namespace brindlex

@@ -16,6 +16,7 @@ std::string_view ConditionName(Condition condition) {
     case Condition::kDirectoryFull: return "kDirectoryFull";
     case Condition::kDiskFull: return "kDiskFull";
     case Condition::kDeviceUnavailable: return "kDeviceUnavailable";
+    case Condition::kBadName: return "kBadName";
     case Condition::kNotReady: return "kNotReady";
     case Condition::kUnknownMedia: return "kUnknownMedia";
     case Condition::kOutOfPaper: return "kOutOfPaper";

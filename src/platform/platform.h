@@ -43,6 +43,7 @@ enum class Condition {
   kDirectoryFull,      // a new file cannot get a directory entry, or the disk has no room for it
   kDiskFull,           // a write stored fewer bytes than given: no room, quota or size limit
   kDeviceUnavailable,  // a device or the drive cannot be reached
+  kBadName,            // the host cannot hold a file of that name (HostPath)
   // What a disk or device itself reports (the critical errors):
   kNotReady,       // the drive or device is not ready
   kUnknownMedia,   // the disk's media type is unknown
@@ -201,6 +202,11 @@ class Platform {
   // process's output in the console's code page.
   virtual std::optional<std::string> ShellPath(const std::string& host_path) = 0;
 
+  // The short name (8.3, code page 437 bytes) that the host gives the last
+  // component of an existing host path, when it gives one other than the
+  // name itself; nullopt otherwise, and on a host without short names.
+  virtual std::optional<std::string> ShortName(const std::string& host_path) = 0;
+
   // Makes the break key have no effect until RestoreBreak().
   virtual void IgnoreBreak() = 0;
   // Restores the break-key handling that IgnoreBreak() replaced.
@@ -242,6 +248,11 @@ class Platform {
   // kTooManyFiles, ...): a spelling guessed instead could name a second file
   // beside the one the DOS name means. A directory that does not exist is no
   // failure here; the path names nothing, which its open then reports.
+  // A component without a host spelling loses its trailing points and
+  // spaces (DOS stores "LASTTEN." and "LASTTEN " as LASTTEN, and no host
+  // name ends in either); kBadName when nothing is left of it, or when the
+  // host reserves the name for a device of its own that no DOS device name
+  // stands for, so that no file the host cannot handle is ever made.
   virtual Condition HostPath(Drive drive, std::span<const PathComponent> components, PathUse use,
                              std::string* host_path) = 0;
 

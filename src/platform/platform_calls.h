@@ -25,6 +25,8 @@
   X(HostConventions, Conventions, (), (), ())                                                      \
   X(std::optional<std::string>, ShellPath, (const std::string& host_path), (host_path),            \
     (Path{host_path}))                                                                             \
+  X(std::optional<std::string>, ShortName, (const std::string& host_path), (host_path),            \
+    (Path{host_path}))                                                                             \
   X(void, IgnoreBreak, (), (), ())                                                                 \
   X(void, RestoreBreak, (), (), ())                                                                \
   X(void, WaitForKey, (), (), ())                                                                  \

@@ -2,9 +2,11 @@
 #include "platform/unix_host.h"
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "base/ascii.h"
+#include "platform/host_name.h"
 
 namespace brindlex::platform {
 namespace {
@@ -63,13 +65,16 @@ Condition CaseSensitiveHostPath(DirectoryReader& directories, const std::string&
     if (component.dos.empty()) continue;  // only ever the last: the name ends in a separator
     if (component.host) {
       path += *component.host;
-    } else if (last && use == PathUse::kCreate) {
-      path += component.written;
     } else {
-      std::string spelling;
-      if (const Condition found = FindEntry(directories, path, component, &spelling);
-          found != Condition::kOk) {
-        return found;
+      const PathComponent host{std::string(HostSpelling(component.dos)),
+                               std::string(HostSpelling(component.written)), std::nullopt};
+      if (host.written.empty()) return Condition::kBadName;
+      std::string spelling = host.written;
+      if (!last || use != PathUse::kCreate) {
+        if (const Condition found = FindEntry(directories, path, host, &spelling);
+            found != Condition::kOk) {
+          return found;
+        }
       }
       path += spelling;
     }

@@ -40,8 +40,9 @@ class DirectoryReader {
 // one spelt exactly as the DOS path has it, then the first entry, in byte
 // order, that equals it when ASCII letters are compared without case; with
 // no match (or no such directory) it keeps its written spelling. For kCreate
-// the last component is always as written. A directory that cannot be read
-// fails the whole lookup with its condition.
+// the last component is always as written. Trailing points and spaces are
+// dropped first (HostSpelling); a component of nothing else is kBadName. A
+// directory that cannot be read fails the whole lookup with its condition.
 Condition CaseSensitiveHostPath(DirectoryReader& directories, const std::string& root,
                                 std::span<const PathComponent> components, PathUse use,
                                 std::string* host_path);

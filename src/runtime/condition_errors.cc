@@ -20,7 +20,8 @@ struct Row {
 
 constexpr std::optional<Condition> kAnyOther = std::nullopt;
 
-// A full directory, and every refusal of the report's open or creation not
+// A name the host cannot hold is a bad file name, as the DOS rules' own
+// refusals are. A full directory, and every refusal of the report's open or creation not
 // named here, is "too many files"; a read-only file system is a
 // write-protected disk. Whatever a device refuses is "device unavailable" at
 // its open and "device I/O error" after it.
@@ -28,6 +29,7 @@ constexpr Row kRows[] = {
     {kDriveQuery, kAnyOther, kDeviceUnavailable, kDeviceUnavailable},
     {kCurrentDirectory, kAnyOther, kDeviceUnavailable, kDeviceUnavailable},
 
+    {kOpenForReading, Condition::kBadName, kBadFileName, kDeviceUnavailable},
     {kOpenForReading, Condition::kPathNotFound, kPathNotFound, kDeviceUnavailable},
     {kOpenForReading, Condition::kTooManyFiles, kTooManyFiles, kDeviceUnavailable},
     {kOpenForReading, Condition::kLockConflict, kPermissionDenied, kDeviceUnavailable},
@@ -36,6 +38,7 @@ constexpr Row kRows[] = {
     {kOpenForReading, Condition::kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
     {kOpenForReading, kAnyOther, kFileNotFound, kDeviceUnavailable},
 
+    {kOpenForWriting, Condition::kBadName, kBadFileName, kDeviceUnavailable},
     {kOpenForWriting, Condition::kPathNotFound, kPathNotFound, kDeviceUnavailable},
     {kOpenForWriting, Condition::kLockConflict, kPermissionDenied, kDeviceUnavailable},
     {kOpenForWriting, Condition::kWriteProtected, kPermissionDenied, kDeviceUnavailable},
@@ -43,6 +46,7 @@ constexpr Row kRows[] = {
     {kOpenForWriting, Condition::kIsDirectory, kPathFileAccessError, kDeviceUnavailable},
     {kOpenForWriting, kAnyOther, kTooManyFiles, kDeviceUnavailable},
 
+    {kCreate, Condition::kBadName, kBadFileName, kDeviceUnavailable},
     {kCreate, Condition::kPathNotFound, kPathNotFound, kDeviceUnavailable},
     {kCreate, Condition::kDirectoryFull, kTooManyFiles, kDeviceUnavailable},
     {kCreate, Condition::kLockConflict, kPermissionDenied, kDeviceUnavailable},

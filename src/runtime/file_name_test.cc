@@ -264,6 +264,70 @@ TEST(ResolveFileNameTest, AnotherDriveHasItsOwnCurrentDirectory) {
   EXPECT_EQ(Resolve(os, "d:..\\..\\x"), "error 64");
 }
 
+// The account tells which rule refused a name, on the component it
+// refused, and which components the 8.3 rules changed on the way; every
+// name it calls refused is one that ResolveFileName refuses with 64.
+TEST(NameAccountTest, TellsTheRuleThatRefusedAndWhatThe83RulesChanged) {
+  struct Case {
+    std::string name;
+    NameRule broken;
+    std::string at;       // refused: the component as written|as the rules made it
+    std::string changed;  // the changed components, as written|as the rules made them
+  };
+  const std::vector<Case> cases = {
+      {"callers.log", NameRule::kNone, "", ""},
+      {"LASTCALLERS", NameRule::kNone, "", "LASTCALLERS|LASTCALL.ERS"},
+      {"calls.text", NameRule::kNone, "", "calls.text|CALLS.TEX"},
+      {"My BBS & Co\\CALLERS.LOG", NameRule::kNone, "", "My BBS & Co|MY BBS &. CO"},
+      {"c:\\longfoldername\\..\\x", NameRule::kNone, "", ""},
+      {"lastcallers.txt", NameRule::kLongBase, "lastcallers.txt|LASTCALL.ERS", ""},
+      {"logs\\long folder.x\\a", NameRule::kLongBase, "long folder.x|LONG FOL.DER", ""},
+      {"a.b.c", NameRule::kSecondPoint, "a.b.c|A.B", ""},
+      {"LONGFOLDER\\a.b.c", NameRule::kSecondPoint, "a.b.c|A.B", "LONGFOLDER|LONGFOLD.ER"},
+      {"x+y.txt", NameRule::kForbiddenByte, "x+y.txt|X", ""},
+      {".log", NameRule::kLeadingPoints, ".log|.", ""},
+      {"..\\..\\..\\x", NameRule::kAboveRoot, "..|..", ""},
+      {"\\..", NameRule::kAboveRoot, "..|..", ""},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.SetCurrentDirectory("/bbs");
+    const std::optional<NameAccount> account = AccountOfName(os, c.name);
+    ASSERT_TRUE(account) << c.name;
+    EXPECT_EQ(account->broken, c.broken) << c.name;
+    EXPECT_EQ(Resolve(os, c.name).starts_with("error"), c.broken != NameRule::kNone) << c.name;
+    if (c.broken != NameRule::kNone) {
+      EXPECT_EQ(account->at.written + "|" + account->at.dos, c.at) << c.name;
+    }
+    std::string changed;
+    for (const ComponentAccount& component : account->changed) {
+      changed += (changed.empty() ? "" : " ") + component.written + "|" + component.dos;
+    }
+    EXPECT_EQ(changed, c.changed) << c.name;
+  }
+  FakePlatform os;
+  EXPECT_EQ(AccountOfName(os, "x\tab")->byte, '\t');
+  EXPECT_EQ(AccountOfName(os, "D:x"), std::nullopt) << "68 is no name rule's";
+  // A path too long is counted to its end, and the current directory's
+  // part of it told apart.
+  os.SetCurrentDirectory("/" + std::string(140, 'd'));
+  const std::optional<NameAccount> deep = AccountOfName(os, "brindlex.dat");
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->broken, NameRule::kTooLong);
+  EXPECT_EQ(deep->length, 3 + 140 + 1 + 12u);
+  EXPECT_EQ(deep->directory_length, 3 + 140 + 1u);
+  EXPECT_EQ(AccountOfName(os, "\\brindlex.dat")->broken, NameRule::kNone);
+}
+
+TEST(NameAccountTest, FindsTheComponentThatTheHostCannotHold) {
+  FakePlatform os;
+  os.SetCurrentDirectory("/bbs");
+  EXPECT_EQ(HostRefusedComponent(os, ResolveFileName(os, "logs\\x.txt")), std::nullopt);
+  // "bbs" is the first component, from the current directory.
+  EXPECT_EQ(HostRefusedComponent(os, ResolveFileName(os, "logs\\ .\\x.txt")), 2u);
+  EXPECT_EQ(HostRefusedComponent(os, ResolveFileName(os, "logs. \\x.")), std::nullopt);
+}
+
 TEST(HostPathTest, FindsExistingFilesWhateverTheirLetterCase) {
   FakePlatform os;
   os.SetCurrentDirectory("/bbs");
@@ -425,6 +489,10 @@ TEST(ReservedDeviceTest, FindsTheDosReservedNamesInAnyDirectory) {
       {"LPT1", HostDevice::kPrinter1},
       {"lpt2.x", HostDevice::kPrinter2},
       {"LPT3", HostDevice::kPrinter3},
+      // DOS fills a name with spaces: those before the point do not count.
+      {"NUL ", HostDevice::kNull},
+      {"con  .txt", HostDevice::kConsole},
+      {" NUL", std::nullopt},
       {"COM5", std::nullopt},
       {"LPT4", std::nullopt},
       {"LPT", std::nullopt},

@@ -59,6 +59,9 @@ class ContractScene {
   // Whether the machine's file names ignore letter case, so that a host
   // path may name an entry in another case than the entry has.
   virtual bool NamesIgnoreCase() { return false; }
+  // Whether the machine keeps device names of its own that DOS has not
+  // (Windows: COM5, LPT9, CONIN$, ...), which no file may take.
+  virtual bool ReservesDeviceNames() { return false; }
 
   virtual void AddDirectory(const std::string& name) = 0;
   virtual void AddFile(const std::string& name, const std::string& content) = 0;

@@ -260,6 +260,72 @@ TEST_P(PlatformContract, HostPathsFindEntriesWhateverTheirLetterCase) {
   }
 }
 
+// No host name ends in a point or a space: those bytes of a component are
+// dropped, before the lookup and for a new file alike; a component of
+// nothing else names no file. A machine with device names of its own
+// refuses them as a file's name, alone or before a point, in any case.
+TEST_P(PlatformContract, HostNamesEndInNoPointOrSpaceAndTakeNoHostDeviceName) {
+  scene().AddFile("LastTen", "x");
+  scene().AddDirectory("Sub");
+  struct Case {
+    std::vector<PathComponent> names;  // after the scene's directory
+    PathUse use;
+    std::string found;  // the scene name the host path names, or a condition
+  };
+  const auto named = [](const char* dos, const char* written) {
+    return PathComponent{dos, written, std::nullopt};
+  };
+  const bool reserves = scene().ReservesDeviceNames();
+  std::vector<Case> cases = {
+      {{named("LASTTEN.", "lastten.")}, PathUse::kOpen, "LastTen"},
+      {{named("LASTTEN ", "LASTTEN ")}, PathUse::kOpen, "LastTen"},
+      {{named("NEW.", "New.")}, PathUse::kCreate, "New"},
+      {{named("NEW. ", "new. ")}, PathUse::kCreate, "new"},
+      {{named("SUB.", "sub."), named("X.", "x.")}, PathUse::kCreate, "Sub/x"},
+      {{named("SUB .", "Sub ."), named("X.TXT", "x.txt")}, PathUse::kOpen, "Sub/x.txt"},
+      {{named(" .", " .")}, PathUse::kCreate, "kBadName"},
+      {{named("SUB", "Sub"), named(" ", " ")}, PathUse::kOpen, "kBadName"},
+      {{named("COM5.TXT", "COM5.TXT")}, PathUse::kCreate, reserves ? "kBadName" : "COM5.TXT"},
+      {{named("LPT9", "lpt9")}, PathUse::kOpen, reserves ? "kBadName" : "lpt9"},
+      {{named("CONIN$", "CONIN$")}, PathUse::kCreate, reserves ? "kBadName" : "CONIN$"},
+      {{named("CONOUT$.LOG", "conout$.log")},
+       PathUse::kCreate,
+       reserves ? "kBadName" : "conout$.log"},
+      {{named("COM0", "com0")}, PathUse::kCreate, reserves ? "kBadName" : "com0"},
+      {{named("LPT0.", "Lpt0.")}, PathUse::kCreate, reserves ? "kBadName" : "Lpt0"},
+      {{named("LPT4 .X", "LPT4 .x")}, PathUse::kCreate, reserves ? "kBadName" : "LPT4 .x"},
+      {{named("SUB", "Sub"), named("COM9", "COM9")},
+       PathUse::kCreate,
+       reserves ? "kBadName" : "Sub/COM9"},
+      // Names near them are names like any other.
+      {{named("COM10", "COM10")}, PathUse::kCreate, "COM10"},
+      {{named("LPT4X", "LPT4X")}, PathUse::kCreate, "LPT4X"},
+      {{named("CONIN", "conin")}, PathUse::kCreate, "conin"},
+      {{named("XCOM5.TXT", "xCOM5.TXT")}, PathUse::kCreate, "xCOM5.TXT"},
+  };
+  // The superscript two of code page 437 (0xFD), the one such form that a
+  // DOS name can hold; the host's own spelling of it is the machine's.
+  if (reserves) cases.push_back({{named("COM\xFD", "com\xFD")}, PathUse::kCreate, "kBadName"});
+  for (const Case& c : cases) {
+    std::vector<PathComponent> components = scene().Directory();
+    components.insert(components.end(), c.names.begin(), c.names.end());
+    std::string host_path = "untouched";
+    const Condition found = os().HostPath('C', components, c.use, &host_path);
+    if (c.found.starts_with("k")) {
+      EXPECT_EQ(Name(found), c.found) << c.names.back().written;
+      EXPECT_EQ(host_path, "untouched") << c.names.back().written;
+      continue;
+    }
+    EXPECT_EQ(Name(found), "kOk") << c.found;
+    std::string expected = scene().Path(c.found);
+    if (scene().NamesIgnoreCase()) {
+      host_path = Lowered(host_path);
+      expected = Lowered(expected);
+    }
+    EXPECT_EQ(host_path, expected) << c.found;
+  }
+}
+
 TEST_P(PlatformContract, LinksShareTheIdentityOfTheirTarget) {
   scene().AddFile("target", "t");
   scene().AddFile("other", "o");

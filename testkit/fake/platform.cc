@@ -318,6 +318,11 @@ std::optional<std::string> FakePlatform::ShellPath(const std::string& host_path)
   return host_path;
 }
 
+// As on Linux: no file has a short name of its own.
+std::optional<std::string> FakePlatform::ShortName(const std::string& /*host_path*/) {
+  return std::nullopt;
+}
+
 void FakePlatform::IgnoreBreak() {
   break_ignored_ = true;
 }

@@ -98,6 +98,36 @@ TEST(WindowsEndToEnd, ADeviceTheSystemLacksIsUnavailableAndNoFileAppears) {
   }
 }
 
+// A folder whose long name has no DOS form: --check names the short name
+// that the system gives it (wine makes its own, hashed one), which a board
+// can then use.
+TEST(WindowsEndToEnd, CheckNamesTheShortNameOfAFolderWithoutADosForm) {
+  TempDir board;
+  const std::filesystem::path folder = std::filesystem::path(board.path()) / "My BBS & Co";
+  std::filesystem::create_directory(folder);
+  WriteFileBytes((folder / "callers.log").string(), Log(3));
+  wchar_t short_path[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(folder.wstring().c_str(), short_path, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  const std::string short_name =
+      std::filesystem::path(std::wstring(short_path, length)).filename().string();
+  ASSERT_NE(short_name, "My BBS & Co") << "the system gives the folder no short name";
+
+  WriteFileBytes(board / "brindlex.dat", Settings("My BBS & Co\\callers.log", "lastcall.txt"));
+  const RunResult check = RunBrindlexWithArguments(board.path(), {"--check"});
+  EXPECT_EQ(check.exit_status, 255);
+  EXPECT_TRUE(check.output.ends_with(
+      "Hint: the folder \"My BBS & Co\" has more than 8 bytes before its point: the DOS rules "
+      "make it \"MY BBS &. CO\". Use the short name that the system gives it, \"" +
+      short_name + "\".\r\n"))
+      << check.output;
+
+  WriteFileBytes(board / "brindlex.dat", Settings(short_name + "\\callers.log", "lastcall.txt"));
+  EXPECT_EQ(RunBrindlex(board.path()).exit_status, 0);
+  EXPECT_NE(ReadFileBytes(board / "lastcall.txt"), "");
+}
+
 TEST(WindowsEndToEnd, TheSameFileThroughAnAliasDriveIsAlreadyOpen) {
   ASSERT_TRUE(DriveExists("D:\\") && DriveExists("F:\\"));
   TempDir board("D:/");

@@ -86,6 +86,11 @@ Condition PosixPlatform::HostPath(Drive /*drive*/, std::span<const PathComponent
   return CaseSensitiveHostPath(directories, "/", components, use, host_path);
 }
 
+// A Linux file system gives no file a second, short name.
+std::optional<std::string> PosixPlatform::ShortName(const std::string& /*host_path*/) {
+  return std::nullopt;
+}
+
 std::string PosixPlatform::DevicePath(HostDevice device, Access /*access*/) {
   return UnixDevicePath(device);
 }

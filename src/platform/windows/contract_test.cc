@@ -38,6 +38,7 @@ class WindowsScene final : public ContractScene {
     return components;
   }
   bool NamesIgnoreCase() override { return true; }
+  bool ReservesDeviceNames() override { return true; }
   void AddDirectory(const std::string& name) override {
     std::filesystem::create_directories(dir_ / name);
   }

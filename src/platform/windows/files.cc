@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "platform/host_name.h"
 #include "platform/windows/platform.h"
 
 namespace brindlex::platform::windows {
@@ -101,6 +102,25 @@ Condition ProbeLocks(HANDLE handle, bool for_writing) {
   return Condition::kOk;
 }
 
+// Whether Windows keeps the name for a device of its own that the DOS
+// device names do not stand for: COM0, COM5 to COM9, LPT0, LPT4 to LPT9,
+// the superscript forms COM¹ COM² COM³ LPT¹ LPT² LPT³, CONIN$ and CONOUT$,
+// in any case, alone or before a point. A file of such a name, made through
+// the "\\?\" prefix, is one that Explorer and del cannot remove.
+bool WindowsReserves(std::wstring_view name) {
+  std::wstring base(name.substr(0, name.find(L'.')));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  if (base == L"CONIN$" || base == L"CONOUT$") return true;
+  if (base.size() != 4 || (!base.starts_with(L"COM") && !base.starts_with(L"LPT"))) return false;
+  const wchar_t last = base[3];
+  const bool com = base[0] == L'C';
+  return last == L'0' || (last >= (com ? L'5' : L'4') && last <= L'9') || last == L'\u00B9' ||
+         last == L'\u00B2' || last == L'\u00B3';
+}
+
 // The folder that holds the last component of a path, without a separator
 // at its end.
 std::wstring ParentOf(std::wstring path) {
@@ -155,13 +175,20 @@ Condition WindowsPlatform::CurrentDirectory(Drive drive, std::vector<HostName>* 
 Condition WindowsPlatform::HostPath(Drive drive, std::span<const PathComponent> components,
                                     PathUse /*use*/, std::string* host_path) {
   // The file system ignores letter case, so a name needs no lookup, and a new
-  // file gets the spelling as written.
+  // file gets the spelling as written, without trailing points and spaces.
   std::wstring path(1, static_cast<wchar_t>(drive));
   path += L":\\";
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) path += L'\\';
     const PathComponent& component = components[i];
-    path += component.host ? WideFromUtf8(*component.host) : WideFromCp437(component.written);
+    if (component.host) {
+      path += WideFromUtf8(*component.host);
+      continue;
+    }
+    if (component.written.empty()) continue;  // only ever the last: a name that ends in '\'
+    const std::wstring name = WideFromCp437(HostSpelling(component.written));
+    if (name.empty() || WindowsReserves(name)) return Condition::kBadName;
+    path += name;
   }
   *host_path = Utf8FromWide(path);
   return Condition::kOk;
@@ -180,6 +207,27 @@ std::string WindowsPlatform::DevicePath(HostDevice device, Access access) {
     case HostDevice::kPrinter3: return "\\\\.\\LPT3";
   }
   return "\\\\.\\NUL";
+}
+
+std::optional<std::string> WindowsPlatform::ShortName(const std::string& host_path) {
+  const std::wstring path = SystemPath(host_path);
+  std::wstring short_path(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (;;) {
+    length = win32::GetShortPathNameW(path.c_str(), short_path.data(),
+                                      static_cast<DWORD>(short_path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < short_path.size()) break;
+    short_path.resize(length);
+  }
+  short_path.resize(length);
+  const auto last = [](std::wstring_view full) {
+    const std::size_t separator = full.rfind(L'\\');
+    return separator == std::wstring_view::npos ? full : full.substr(separator + 1);
+  };
+  const std::wstring_view name = last(short_path);
+  if (name.empty() || name == last(path)) return std::nullopt;
+  return Cp437FromWide(name);
 }
 
 Condition WindowsPlatform::Identify(const std::string& host_path, FileIdentity* identity) {

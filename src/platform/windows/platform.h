@@ -96,7 +96,7 @@ class WindowsPlatform final : public Platform {
 
   // The calls, each in the file of its part: the process and the console,
   // with OpenStandardStream and SetRawMode (windows/console.cc); drives, the
-  // host mapping and files (windows/files.cc); serial lines
+  // host mapping, short names and files (windows/files.cc); serial lines
   // (windows/serial.cc).
   BRINDLEX_PLATFORM_CALLS(BRINDLEX_PLATFORM_OVERRIDE)
 

@@ -17,10 +17,13 @@
 namespace brindlex::platform::windows::win32 {
 
 // The calls that cannot fail. GetLastError, which reads the error that the
-// last call left (the seam's too), is called as the system's own.
+// last call left (the seam's too), is called as the system's own. So is
+// GetShortPathNameW, whose failure only leaves --check's hint without a
+// short name.
 using ::FreeEnvironmentStringsW;
 using ::GetConsoleOutputCP;
 using ::GetCurrentProcess;
+using ::GetShortPathNameW;
 using ::SetErrorMode;
 using ::Sleep;
 
