@@ -9,15 +9,10 @@
 namespace brindlex {
 namespace {
 
-constexpr std::size_t kRuleLength = 62;  // 60 bytes 0xC4 and CR LF
 constexpr std::string_view kEntryIndent = "              ";
 // More than any report holds: 20 entries and a title, each at most a line of
 // a file that the program reads.
 constexpr std::size_t kLongestReport = 4 << 20;
-
-bool IsRuleLine(std::string_view line) {
-  return line.size() == kRuleLength - 2 && line.find_first_not_of('\xC4') == std::string_view::npos;
-}
 
 // The count at the end of a title line (" - last", " N ", "callers"), or -1.
 int CountOfTitle(std::string_view line) {
@@ -51,7 +46,7 @@ std::string WholeReportFault(std::string_view bytes) {
   if (bytes.empty()) return "it is empty";
   if (!BeginsWithRuleLine(bytes)) return "it does not begin with the rule line";
   if (!bytes.ends_with("\r\n") ||
-      !IsRuleLine(bytes.substr(bytes.size() - kRuleLength).substr(0, 60))) {
+      !IsRuleLine(bytes.substr(bytes.size() - kRuleLength - 2, kRuleLength))) {
     return "it does not end with the rule line and its CR LF, as a report cut short does";
   }
   std::vector<std::string_view> lines;

@@ -13,13 +13,16 @@
 namespace brindlex {
 namespace {
 
-constexpr std::size_t kRuleLength = 60;
 constexpr std::int16_t kEntryColumn = 15;
 
 }  // namespace
 
+bool IsRuleLine(std::string_view line) {
+  return line.size() == kRuleLength && line.find_first_not_of('\xC4') == std::string_view::npos;
+}
+
 bool BeginsWithRuleLine(std::string_view bytes) {
-  return bytes.size() >= kRuleLength + 2 && bytes.find_first_not_of('\xC4') == kRuleLength &&
+  return bytes.size() >= kRuleLength + 2 && IsRuleLine(bytes.substr(0, kRuleLength)) &&
          bytes.substr(kRuleLength, 2) == "\r\n";
 }
 

@@ -3,6 +3,7 @@
 #ifndef BRINDLEX_REPORT_REPORT_FILE_H_
 #define BRINDLEX_REPORT_REPORT_FILE_H_
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -18,8 +19,14 @@ namespace brindlex {
 
 inline constexpr int kReportChannel = 2;
 
-// Whether the bytes begin with the report's first line, the rule of 60
-// box-drawing bytes and its CR LF, as every report written here does.
+// The report's rule line: 60 box-drawing bytes (0xC4), then CR LF.
+inline constexpr std::size_t kRuleLength = 60;
+
+// Whether a line, without its line end, is the rule.
+bool IsRuleLine(std::string_view line);
+
+// Whether the bytes begin with the report's first line, the rule and its
+// CR LF, as every report written here does.
 bool BeginsWithRuleLine(std::string_view bytes);
 
 // What a run looks at around the report's open, raising to refuse it: the
